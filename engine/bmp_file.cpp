@@ -1,0 +1,64 @@
+#include "bmp_file.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "safe_file.h"
+
+namespace vorlane {
+
+namespace {
+void Put16(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  Put16(p, v);
+  Put16(p + 2, v >> 16);
+}
+}  // namespace
+
+std::array<uint8_t, kBmpHeaderSize> BmpHeader(int32_t width, int32_t height) {
+  const uint32_t image_size = uint32_t(width) * uint32_t(height) * 4u;
+  std::array<uint8_t, kBmpHeaderSize> h{};
+  h[0] = 'B';
+  h[1] = 'M';
+  Put32(&h[2], kBmpHeaderSize + image_size);
+  Put32(&h[10], kBmpHeaderSize);
+  Put32(&h[14], 40);
+  Put32(&h[18], uint32_t(width));
+  Put32(&h[22], uint32_t(height));
+  Put16(&h[26], 1);
+  Put16(&h[28], 32);
+  Put32(&h[34], image_size);
+  return h;
+}
+
+void WriteBmpFile(const std::string& file_name, int32_t width, int32_t height, const uint32_t* pixels) {
+  SafeFileWriter out(file_name);
+  const auto header = BmpHeader(width, height);
+  out.Write(header.data(), header.size());
+  // Each pixel is blue, green, red, 0: the stored 0xFFRRGGBB without its top
+  // byte, in little-endian order. Rows go out bottom row first, through a
+  // buffer of fixed size so that a wide picture needs no second copy.
+  constexpr size_t kChunkPixels = 16384;
+  std::vector<uint8_t> buffer(kChunkPixels * 4u);
+  for (int32_t y = height - 1; y >= 0; --y) {
+    const uint32_t* src = pixels + size_t(y) * size_t(width);
+    for (size_t x0 = 0; x0 < size_t(width); x0 += kChunkPixels) {
+      const size_t n = std::min(kChunkPixels, size_t(width) - x0);
+      for (size_t x = 0; x < n; ++x) {
+        const uint32_t p = src[x0 + x];
+        uint8_t* d = &buffer[x * 4u];
+        d[0] = uint8_t(p);
+        d[1] = uint8_t(p >> 8);
+        d[2] = uint8_t(p >> 16);
+        d[3] = 0;
+      }
+      out.Write(buffer.data(), n * 4u);
+    }
+  }
+  out.Commit();
+}
+
+}  // namespace vorlane

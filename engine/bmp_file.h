@@ -1,0 +1,18 @@
+#pragma once
+// The Windows BMP file the save command writes: 14-byte file header, 40-byte
+// information header, 32 bits per pixel, no compression, rows bottom-up.
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace vorlane {
+
+inline constexpr uint32_t kBmpHeaderSize = 14 + 40;
+
+std::array<uint8_t, kBmpHeaderSize> BmpHeader(int32_t width, int32_t height);
+
+// Writes the picture (pixels 0xFFRRGGBB, top row first) safely under the name;
+// see SafeFileWriter for the failures.
+void WriteBmpFile(const std::string& file_name, int32_t width, int32_t height, const uint32_t* pixels);
+
+}  // namespace vorlane

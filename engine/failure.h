@@ -1,0 +1,26 @@
+#pragma once
+// A failure ends the running command where it occurs; the window shows its
+// message in the standard error box. Messages are UTF-8.
+#include <stdexcept>
+#include <string>
+
+namespace vorlane {
+
+class Failure : public std::runtime_error {
+ public:
+  explicit Failure(const std::string& message) : std::runtime_error(message) {}
+};
+
+namespace msg {
+inline constexpr const char* kDivisionByZero = "ゼロによる除算";
+inline constexpr const char* kIntOverflow = "整数のオーバーフロー";
+inline constexpr const char* kInvalidFloatOp = "不正な浮動小数点数演算命令";
+inline constexpr const char* kWriteError = "ストリームへの書き込みエラー";
+inline constexpr const char* kOutOfResources = "システム リソースが足りません";
+inline constexpr const char* kNoTimer = "タイマーを取得できません";
+
+inline std::string NotANumber(const std::string& text) { return "'" + text + "' は数値ではありません"; }
+inline std::string CannotCreate(const std::string& name) { return "ファイル " + name + " を作成できません"; }
+}  // namespace msg
+
+}  // namespace vorlane

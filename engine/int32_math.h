@@ -1,0 +1,30 @@
+#pragma once
+// Pixel and setting arithmetic is signed 32-bit two's complement that wraps on
+// overflow. Signed overflow is undefined in C++, so every operation that may
+// wrap goes through unsigned arithmetic here.
+#include <cstdint>
+#include <limits>
+
+#include "failure.h"
+
+namespace vorlane {
+
+constexpr int32_t WrapAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+constexpr int32_t WrapSub(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+constexpr int32_t WrapMul(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+// Integer division truncating toward zero, with the two failures of the
+// platform's div.
+inline int32_t Div(int32_t a, int32_t b) {
+  if (b == 0) throw Failure(msg::kDivisionByZero);
+  if (a == std::numeric_limits<int32_t>::min() && b == -1) throw Failure(msg::kIntOverflow);
+  return a / b;
+}
+
+}  // namespace vorlane

@@ -1,0 +1,17 @@
+#pragma once
+// The integer conversion of a field's text: leading spaces, then a decimal
+// number with an optional sign, or a hexadecimal bit pattern after "$", "x",
+// "X", "0x" or "0X"; nothing may follow.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorlane {
+
+std::optional<int32_t> TryStrToInt(std::string_view text);
+
+// Fails with "'%s' は数値ではありません", the whole text in place of %s.
+int32_t StrToInt(const std::string& text);
+
+}  // namespace vorlane

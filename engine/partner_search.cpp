@@ -1,0 +1,121 @@
+#include "partner_search.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "int32_math.h"
+#include "real_math.h"
+
+namespace vorlane {
+
+namespace {
+
+constexpr double kStartError = 10000.0;
+
+// |S - dist| as the rule holds it: both doubles, the difference formed in
+// extended precision, the result held as a double.
+double ErrorOf(double S, double dist) {
+  return static_cast<double>(std::fabs(static_cast<Real>(S) - static_cast<Real>(dist)));
+}
+
+}  // namespace
+
+Point RadialPartnerWalk(Point dot, Point centre, double S, uint64_t max_steps) {
+  if (dot == centre && std::fabs(S) <= kStartError) return dot;
+  const int32_t dx = WrapSub(dot.x, centre.x);
+  const int32_t dy = WrapSub(dot.y, centre.y);
+  double best = kStartError;
+  Point q{0, 0};
+  int32_t k = 0;
+  for (uint64_t step = 0; max_steps == 0 || step < max_steps; ++step) {
+    const int32_t px = WrapMul(dx, WrapAdd(k, 1000));
+    const int32_t py = WrapMul(dy, WrapAdd(k, 1000));
+    const Point cand{RoundToPixel(static_cast<Real>(px) / 1000.0L + static_cast<Real>(centre.x)),
+                     RoundToPixel(static_cast<Real>(py) / 1000.0L + static_cast<Real>(centre.y))};
+    const int32_t ex = WrapSub(cand.x, dot.x);
+    const int32_t ey = WrapSub(cand.y, dot.y);
+    const double dist = static_cast<double>(SqrtOfInt(WrapAdd(WrapMul(ex, ex), WrapMul(ey, ey))));
+    const double err = ErrorOf(S, dist);
+    if (err > best) return q;
+    q = cand;
+    best = err;
+    k = WrapAdd(k, 1);
+  }
+  return q;
+}
+
+// Without walking. For a dot whose offset (dx, dy) from the centre is at most
+// kMaxOffset on each axis (every picture the tool is made for), nothing in the
+// walk wraps, and then:
+//  - Before rounding, candidate k is DX + dx * k / 1000, a multiple of 1/1000.
+//    Formed in extended precision its error is below 2^-32, while such a value
+//    is either exactly a half (then exact in every step) or at least 1/1000
+//    away from one, so the walk's rounding equals the exact rounding of
+//    (1000 * DX + dx * k) / 1000, half to even, done here in integers.
+//  - Rounding is monotone, so |candX - DX| and |candY - DY| never decrease
+//    with k, and neither does the distance.
+//  - For S in (0, 10000] the error |S - dist| therefore falls (or stays) while
+//    dist <= S, and the walk accepts every candidate up to the first K with
+//    dist > S. It then takes K too if its error is not larger, and goes on
+//    only over candidates at the same distance, which are the same point.
+//    So the result is candidate K - 1 or K, and K is found by bisection:
+//    |dist - r * k / 1000| <= sqrt(2) / 2, so K lies within 1000 * (S -+ 1) / r
+//    and about 11 bisection steps find it, whatever S / r.
+//  - For S <= 0 every accepted candidate is at distance 0: the dot itself.
+namespace {
+
+constexpr int64_t kMaxOffset = 2000000;
+
+struct Ray {
+  Point dot;
+  int64_t dx, dy;
+  // Exact round half to even of (1000 * base + d * k) / 1000.
+  static int32_t Coordinate(int32_t base, int64_t d, int64_t k) {
+    const int64_t num = 1000 * int64_t{base} + d * k;
+    int64_t q = num / 1000, rem = num % 1000;
+    if (rem < 0) {
+      rem += 1000;
+      --q;
+    }
+    if (rem > 500 || (rem == 500 && (q & 1) != 0)) ++q;
+    return static_cast<int32_t>(q);
+  }
+  Point Candidate(int64_t k) const { return {Coordinate(dot.x, dx, k), Coordinate(dot.y, dy, k)}; }
+  // The distance exactly as the walk holds it.
+  double Distance(int64_t k) const {
+    const Point c = Candidate(k);
+    const int64_t ex = int64_t{c.x} - dot.x, ey = int64_t{c.y} - dot.y;
+    return static_cast<double>(std::sqrt(static_cast<Real>(ex * ex + ey * ey)));
+  }
+};
+
+}  // namespace
+
+Point RadialPartner(Point dot, Point centre, double S) {
+  const int64_t dx = int64_t{dot.x} - centre.x, dy = int64_t{dot.y} - centre.y;
+  if (dx < -kMaxOffset || dx > kMaxOffset || dy < -kMaxOffset || dy > kMaxOffset) {
+    // Only canvases of millions of pixels, or settings whose dot positions
+    // wrap, get here; the walk is bounded so that no draw can hang.
+    return RadialPartnerWalk(dot, centre, S, 4096);
+  }
+  if (!(std::fabs(S) <= kStartError)) return {0, 0};
+  if (S <= 0 || (dx == 0 && dy == 0)) return dot;
+
+  const Ray ray{dot, dx, dy};
+  const auto beyond = [&](int64_t k) { return ray.Distance(k) > S; };
+  const double r = std::sqrt(static_cast<double>(dx * dx + dy * dy));
+  int64_t lo = std::max<int64_t>(0, static_cast<int64_t>(std::floor(1000.0 * (S - 1.0) / r)));
+  int64_t hi = static_cast<int64_t>(std::ceil(1000.0 * (S + 1.0) / r)) + 1;
+  if (beyond(lo)) lo = 0;  // dist(0) = 0 <= S always holds
+  while (!beyond(hi)) hi = 2 * hi + 1;
+  while (hi - lo > 1) {
+    const int64_t mid = lo + (hi - lo) / 2;
+    (beyond(mid) ? hi : lo) = mid;
+  }
+  // hi is K, the first candidate beyond S; lo = K - 1.
+  const double err_before = ErrorOf(S, ray.Distance(lo));
+  const double err_beyond = ErrorOf(S, ray.Distance(hi));
+  return err_beyond > err_before ? ray.Candidate(lo) : ray.Candidate(hi);
+}
+
+}  // namespace vorlane

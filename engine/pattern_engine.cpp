@@ -1,0 +1,96 @@
+#include "pattern_engine.h"
+
+#include "int32_math.h"
+#include "pair_rules.h"
+#include "partner_search.h"
+
+namespace vorlane {
+
+void PatternEngine::NewDotField() {
+  random_.Randomize();
+  surface_.Pen.Color = kWhite;
+  surface_.Brush.Color = kWhite;
+  const int32_t block_x = ReadField(form_, Field::BlockSizeX);
+  const int32_t block_y = ReadField(form_, Field::BlockSizeY);
+  ReadField(form_, Field::DotSize);  // not used, but a bad text stops the command here
+  surface_.Pen.Color = kBlack;
+  const int32_t width = ReadField(form_, Field::CanvasWidth);
+  const int32_t height = ReadField(form_, Field::CanvasHeight);
+  surface_.SetWidth(width);
+  surface_.SetHeight(height);
+  const int32_t columns = Div(width, block_x);
+  const int32_t rows = Div(height, block_y);
+  const bool has_cells = columns > 0 && rows > 0;
+  if (has_cells) dots_.Reserve(columns, rows);
+  dots_.CenterX = Div(width, 2);
+  dots_.CenterY = Div(height, 2);
+  surface_.Brush.Color = kBlack;
+  if (!has_cells) return;
+
+  // Column e starts at CenterX + (e - columns div 2) * block_x, so that column
+  // columns div 2 starts exactly at the centre; likewise for rows.
+  const int32_t x0 = WrapSub(dots_.CenterX, WrapMul(Div(columns, 2), block_x));
+  const int32_t y0 = WrapSub(dots_.CenterY, WrapMul(Div(rows, 2), block_y));
+  for (int32_t e = 0; e < columns; ++e) {
+    const int32_t column_x = WrapAdd(x0, WrapMul(e, block_x));
+    for (int32_t i = 0; i < rows; ++i) {
+      dots_.DotX(e, i) = WrapAdd(random_.Random(block_x), column_x);
+      dots_.DotY(e, i) = WrapAdd(random_.Random(block_y), WrapAdd(y0, WrapMul(i, block_y)));
+    }
+  }
+}
+
+void PatternEngine::Draw(StimulusType type) {
+  NewDotField();
+  if (ReadSelector(form_, Selector::StimulusType) != type) form_.SetStimulusType(type);
+
+  // Clear: what Rectangle(0, 0, CanvasWidth, CanvasHeight) paints with pen and
+  // brush white, as one fill of the surface that NewDotField just sized.
+  surface_.Pen.Color = kWhite;
+  surface_.Brush.Color = kWhite;
+  surface_.Fill(kWhite);
+  surface_.Pen.Color = kBlack;
+  surface_.Brush.Color = kBlack;
+
+  StimulusSettings s;
+  s.DotSize = ReadField(form_, Field::DotSize);
+  s.BlockSizeX = ReadField(form_, Field::BlockSizeX);
+  s.BlockSizeY = ReadField(form_, Field::BlockSizeY);
+  s.CanvasWidth = ReadField(form_, Field::CanvasWidth);
+  s.CanvasHeight = ReadField(form_, Field::CanvasHeight);
+  s.SNRatio = ReadField(form_, Field::SNRatio);
+  const int32_t columns = Div(s.CanvasWidth, s.BlockSizeX);
+  const int32_t rows = Div(s.CanvasHeight, s.BlockSizeY);
+  s.ShiftDistance = ReadField(form_, Field::ShiftDistance);
+  s.Phi = ReadField(form_, Field::Phi);
+  if (columns <= 0 || rows <= 0) return;
+  dots_.Reserve(columns, rows);  // the counts NewDotField used; never outside the grids
+
+  const double S = s.ShiftDistance;
+  const Point centre{dots_.CenterX, dots_.CenterY};
+  // The parallel pattern's half-shift offset, subtracted from all four
+  // coordinates after rounding.
+  const int32_t offset = type == kParallel ? RoundToPixel(static_cast<Real>(s.ShiftDistance) / 2) : 0;
+  const AngleTable angles(s.Phi);
+
+  for (int32_t e = 0; e < columns; ++e) {
+    for (int32_t i = 0; i < rows; ++i) {
+      const Point dot{dots_.DotX(e, i), dots_.DotY(e, i)};
+      const Point partner =
+          type == kParallel ? Point{WrapAdd(dot.x, s.ShiftDistance), dot.y} : RadialPartner(dot, centre, S);
+      const AngleTrig& trig = angles.For(ChoosePairAngle(random_, s.Phi, s.SNRatio));
+      PairEnds ends = type == kHyperbolic ? MirrorPair(dot, partner, trig) : TurnPair(dot, partner, trig);
+      ends = {{WrapSub(ends.p1.x, offset), WrapSub(ends.p1.y, offset)},
+              {WrapSub(ends.p2.x, offset), WrapSub(ends.p2.y, offset)}};
+      dots_.P1X(e, i) = ends.p1.x;
+      dots_.P1Y(e, i) = ends.p1.y;
+      dots_.P2X(e, i) = ends.p2.x;
+      dots_.P2Y(e, i) = ends.p2.y;
+      if (InsideField(ends, s.CanvasWidth, s.CanvasHeight, ReadSelector(form_, Selector::FieldShape))) {
+        DrawPair(surface_, ends, s.DotSize, ReadSelector(form_, Selector::PairStyle));
+      }
+    }
+  }
+}
+
+}  // namespace vorlane

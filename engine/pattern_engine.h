@@ -1,0 +1,39 @@
+#pragma once
+// The engine operations of the window: a fresh dot field, and the three
+// pattern draws that share one frame.
+#include <cstdint>
+
+#include "dot_field.h"
+#include "drawing_surface.h"
+#include "random_source.h"
+#include "settings.h"
+
+namespace vorlane {
+
+class PatternEngine {
+ public:
+  PatternEngine(SettingsForm& form, DrawingSurface& surface, RandomSource& random)
+      : form_(form), surface_(surface), random_(random) {}
+
+  // Reseeds the random source, sizes the surface to the canvas and throws a
+  // random dot into every cell. Draws nothing.
+  void NewDotField();
+
+  void DrawSpiral() { Draw(kSpiral); }
+  void DrawParallel() { Draw(kParallel); }
+  void DrawHyperbolic() { Draw(kHyperbolic); }
+  // The draw of a stimulus type (0 spiral, 1 parallel, 2 hyperbolic).
+  void Draw(StimulusType type);
+
+  const DotField& Dots() const { return dots_; }
+  DotField& Dots() { return dots_; }
+  DrawingSurface& Surface() { return surface_; }
+
+ private:
+  SettingsForm& form_;
+  DrawingSurface& surface_;
+  RandomSource& random_;
+  DotField dots_;
+};
+
+}  // namespace vorlane
