@@ -1,10 +1,27 @@
 #include "pattern_engine.h"
 
 #include "int32_math.h"
-#include "pair_rules.h"
 #include "partner_search.h"
 
 namespace vorlane {
+
+PairMaker::PairMaker(StimulusType type, Point centre, int32_t shift_distance)
+    : type_(type),
+      centre_(centre),
+      shift_(shift_distance),
+      S_(shift_distance),
+      offset_(type == kParallel ? RoundToPixel(static_cast<Real>(shift_distance) / 2) : 0) {}
+
+Point PairMaker::Partner(Point dot) const {
+  return type_ == kParallel ? Point{WrapAdd(dot.x, shift_), dot.y} : RadialPartner(dot, centre_, S_);
+}
+
+PairEnds PairMaker::Ends(Point dot, Point partner, const AngleTrig& trig) const {
+  const PairEnds ends = type_ == kHyperbolic ? MirrorPair(dot, partner, trig) : TurnPair(dot, partner, trig);
+  if (offset_ == 0) return ends;
+  return {{WrapSub(ends.p1.x, offset_), WrapSub(ends.p1.y, offset_)},
+          {WrapSub(ends.p2.x, offset_), WrapSub(ends.p2.y, offset_)}};
+}
 
 void PatternEngine::NewDotField() {
   random_.Randomize();
@@ -66,22 +83,14 @@ void PatternEngine::Draw(StimulusType type) {
   if (columns <= 0 || rows <= 0) return;
   dots_.Reserve(columns, rows);  // the counts NewDotField used; never outside the grids
 
-  const double S = s.ShiftDistance;
-  const Point centre{dots_.CenterX, dots_.CenterY};
-  // The parallel pattern's half-shift offset, subtracted from all four
-  // coordinates after rounding.
-  const int32_t offset = type == kParallel ? RoundToPixel(static_cast<Real>(s.ShiftDistance) / 2) : 0;
+  const PairMaker make_pair(type, {dots_.CenterX, dots_.CenterY}, s.ShiftDistance);
   const AngleTable angles(s.Phi);
 
   for (int32_t e = 0; e < columns; ++e) {
     for (int32_t i = 0; i < rows; ++i) {
       const Point dot{dots_.DotX(e, i), dots_.DotY(e, i)};
-      const Point partner =
-          type == kParallel ? Point{WrapAdd(dot.x, s.ShiftDistance), dot.y} : RadialPartner(dot, centre, S);
-      const AngleTrig& trig = angles.For(ChoosePairAngle(random_, s.Phi, s.SNRatio));
-      PairEnds ends = type == kHyperbolic ? MirrorPair(dot, partner, trig) : TurnPair(dot, partner, trig);
-      ends = {{WrapSub(ends.p1.x, offset), WrapSub(ends.p1.y, offset)},
-              {WrapSub(ends.p2.x, offset), WrapSub(ends.p2.y, offset)}};
+      const Point partner = make_pair.Partner(dot);
+      const PairEnds ends = make_pair.Ends(dot, partner, angles.For(ChoosePairAngle(random_, s.Phi, s.SNRatio)));
       dots_.P1X(e, i) = ends.p1.x;
       dots_.P1Y(e, i) = ends.p1.y;
       dots_.P2X(e, i) = ends.p2.x;

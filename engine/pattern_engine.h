@@ -5,10 +5,31 @@
 
 #include "dot_field.h"
 #include "drawing_surface.h"
+#include "geometry.h"
+#include "pair_rules.h"
 #include "random_source.h"
 #include "settings.h"
 
 namespace vorlane {
+
+// What sets the three patterns apart: the partner point of a dot (radial
+// search, or the dot moved ShiftDistance to the right), the end-point rule
+// (turn, or mirror for the hyperbolic pattern), and the parallel pattern's
+// half-shift offset, subtracted from all four coordinates after rounding.
+class PairMaker {
+ public:
+  PairMaker(StimulusType type, Point centre, int32_t shift_distance);
+  Point Partner(Point dot) const;
+  PairEnds Ends(Point dot, Point partner, const AngleTrig& trig) const;
+  PairEnds operator()(Point dot, const AngleTrig& trig) const { return Ends(dot, Partner(dot), trig); }
+
+ private:
+  StimulusType type_;
+  Point centre_;
+  int32_t shift_;
+  double S_;
+  int32_t offset_;
+};
 
 class PatternEngine {
  public:
