@@ -58,9 +58,13 @@ Point RadialPartnerWalk(Point dot, Point centre, double S, uint64_t max_steps) {
 //    dist <= S, and the walk accepts every candidate up to the first K with
 //    dist > S. It then takes K too if its error is not larger, and goes on
 //    only over candidates at the same distance, which are the same point.
-//    So the result is candidate K - 1 or K, and K is found by bisection:
-//    |dist - r * k / 1000| <= sqrt(2) / 2, so K lies within 1000 * (S -+ 1) / r
-//    and about 11 bisection steps find it, whatever S / r.
+//    So the result is candidate K - 1 or K.
+//  - S is a whole number and the squared distance an integer, so dist > S
+//    exactly when the squared distance exceeds S * S: no root is needed to
+//    find K, only to compare the two errors as the walk computes them.
+//  - Each candidate lies within sqrt(2) / 2 of the exact point r * k / 1000
+//    out along the ray, so K lies within 1000 * (S -+ 0.708) / r and a few
+//    bisection steps find it, whatever S / r.
 //  - For S <= 0 every accepted candidate is at distance 0: the dot itself.
 namespace {
 
@@ -81,40 +85,43 @@ struct Ray {
     return static_cast<int32_t>(q);
   }
   Point Candidate(int64_t k) const { return {Coordinate(dot.x, dx, k), Coordinate(dot.y, dy, k)}; }
-  // The distance exactly as the walk holds it.
-  double Distance(int64_t k) const {
+  int64_t SquaredDistance(int64_t k) const {
     const Point c = Candidate(k);
     const int64_t ex = int64_t{c.x} - dot.x, ey = int64_t{c.y} - dot.y;
-    return static_cast<double>(std::sqrt(static_cast<Real>(ex * ex + ey * ey)));
+    return ex * ex + ey * ey;
   }
+  // The distance exactly as the walk holds it.
+  double Distance(int64_t k) const { return static_cast<double>(std::sqrt(static_cast<Real>(SquaredDistance(k)))); }
 };
 
 }  // namespace
 
-Point RadialPartner(Point dot, Point centre, double S) {
+Point RadialPartner(Point dot, Point centre, int32_t shift) {
   const int64_t dx = int64_t{dot.x} - centre.x, dy = int64_t{dot.y} - centre.y;
   if (dx < -kMaxOffset || dx > kMaxOffset || dy < -kMaxOffset || dy > kMaxOffset) {
     // Only canvases of millions of pixels, or settings whose dot positions
     // wrap, get here; the walk is bounded so that no draw can hang.
-    return RadialPartnerWalk(dot, centre, S, 4096);
+    return RadialPartnerWalk(dot, centre, shift, 4096);
   }
-  if (!(std::fabs(S) <= kStartError)) return {0, 0};
-  if (S <= 0 || (dx == 0 && dy == 0)) return dot;
+  if (shift > kStartError || shift < -kStartError) return {0, 0};
+  if (shift <= 0 || (dx == 0 && dy == 0)) return dot;
 
   const Ray ray{dot, dx, dy};
-  const auto beyond = [&](int64_t k) { return ray.Distance(k) > S; };
+  const int64_t s2 = int64_t{shift} * shift;
+  const auto beyond = [&](int64_t k) { return ray.SquaredDistance(k) > s2; };
   const double r = std::sqrt(static_cast<double>(dx * dx + dy * dy));
-  int64_t lo = std::max<int64_t>(0, static_cast<int64_t>(std::floor(1000.0 * (S - 1.0) / r)));
-  int64_t hi = static_cast<int64_t>(std::ceil(1000.0 * (S + 1.0) / r)) + 1;
-  if (beyond(lo)) lo = 0;  // dist(0) = 0 <= S always holds
-  while (!beyond(hi)) hi = 2 * hi + 1;
+  const double estimate = 1000.0 * shift / r, margin = 708.0 / r + 1.0;
+  int64_t lo = std::max<int64_t>(0, static_cast<int64_t>(estimate - margin));
+  int64_t hi = static_cast<int64_t>(estimate + margin) + 1;
+  if (beyond(lo)) lo = 0;  // never, by the bound above; candidate 0 is the dot
+  while (!beyond(hi)) hi = 2 * hi + 1;  // likewise never
   while (hi - lo > 1) {
     const int64_t mid = lo + (hi - lo) / 2;
     (beyond(mid) ? hi : lo) = mid;
   }
   // hi is K, the first candidate beyond S; lo = K - 1.
-  const double err_before = ErrorOf(S, ray.Distance(lo));
-  const double err_beyond = ErrorOf(S, ray.Distance(hi));
+  const double err_before = ErrorOf(shift, ray.Distance(lo));
+  const double err_beyond = ErrorOf(shift, ray.Distance(hi));
   return err_beyond > err_before ? ray.Candidate(lo) : ray.Candidate(hi);
 }
 

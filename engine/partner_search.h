@@ -15,7 +15,8 @@ namespace vorlane {
 // dots so far out that the products wrap; 0 means no bound.
 Point RadialPartnerWalk(Point dot, Point centre, double S, uint64_t max_steps = 0);
 
-// The partner the walk returns, found without walking (see partner_search.cpp).
-Point RadialPartner(Point dot, Point centre, double S);
+// The partner the walk returns for S = shift, found without walking (see
+// partner_search.cpp).
+Point RadialPartner(Point dot, Point centre, int32_t shift);
 
 }  // namespace vorlane

@@ -9,11 +9,10 @@ PairMaker::PairMaker(StimulusType type, Point centre, int32_t shift_distance)
     : type_(type),
       centre_(centre),
       shift_(shift_distance),
-      S_(shift_distance),
       offset_(type == kParallel ? RoundToPixel(static_cast<Real>(shift_distance) / 2) : 0) {}
 
 Point PairMaker::Partner(Point dot) const {
-  return type_ == kParallel ? Point{WrapAdd(dot.x, shift_), dot.y} : RadialPartner(dot, centre_, S_);
+  return type_ == kParallel ? Point{WrapAdd(dot.x, shift_), dot.y} : RadialPartner(dot, centre_, shift_);
 }
 
 PairEnds PairMaker::Ends(Point dot, Point partner, const AngleTrig& trig) const {

@@ -27,7 +27,6 @@ class PairMaker {
   StimulusType type_;
   Point centre_;
   int32_t shift_;
-  double S_;
   int32_t offset_;
 };
 

@@ -26,7 +26,7 @@ TEST_P(SpiralPairs, PartnerSearchAndTurnGiveTheTable) {
   const PairCase& c = GetParam();
   const Point centre{300, 300};
   EXPECT_EQ(RadialPartnerWalk(c.dot, centre, 10.0), c.partner);
-  EXPECT_EQ(RadialPartner(c.dot, centre, 10.0), c.partner);
+  EXPECT_EQ(RadialPartner(c.dot, centre, 10), c.partner);
   const PairEnds ends = TurnPair(c.dot, c.partner, TrigOf(c.angle));
   EXPECT_EQ(ends.p1, c.p1);
   EXPECT_EQ(ends.p2, c.p2);
@@ -53,7 +53,7 @@ class HyperbolicPairs : public ::testing::TestWithParam<MirrorCase> {};
 
 TEST_P(HyperbolicPairs, MirrorAndTurnGiveTheTable) {
   const MirrorCase& c = GetParam();
-  EXPECT_EQ(RadialPartner(c.dot, {300, 300}, 10.0), c.partner);
+  EXPECT_EQ(RadialPartner(c.dot, {300, 300}, 10), c.partner);
   EXPECT_EQ(MirrorPair(c.dot, c.partner, TrigOf(c.angle)), c.hyperbolic);
   EXPECT_EQ(TurnPair(c.dot, c.partner, TrigOf(c.angle)), c.spiral);
 }
@@ -73,13 +73,13 @@ TEST(HyperbolicPairs, OnTheAxesTheyExchangeOrEqualTheSpiralEnds) {
   for (int32_t angle = -360; angle <= 360; angle += 7) {
     const AngleTrig t = TrigOf(angle);
     for (Point dot : {Point{340, 300}, Point{257, 300}}) {
-      const Point q = RadialPartner(dot, {300, 300}, 10.0);
+      const Point q = RadialPartner(dot, {300, 300}, 10);
       const PairEnds s = TurnPair(dot, q, t), h = MirrorPair(dot, q, t);
       EXPECT_EQ(h.p1, s.p2) << angle;
       EXPECT_EQ(h.p2, s.p1) << angle;
     }
     for (Point dot : {Point{300, 341}, Point{300, 222}}) {
-      const Point q = RadialPartner(dot, {300, 300}, 10.0);
+      const Point q = RadialPartner(dot, {300, 300}, 10);
       EXPECT_EQ(MirrorPair(dot, q, t), TurnPair(dot, q, t)) << angle;
     }
   }
@@ -87,11 +87,11 @@ TEST(HyperbolicPairs, OnTheAxesTheyExchangeOrEqualTheSpiralEnds) {
 
 TEST(PartnerSearch, ShiftsOutsideTheSearchRange) {
   const Point centre{300, 300}, dot{345, 260};
-  for (double S : {0.0, -1.0, -10000.0}) {
+  for (int32_t S : {0, -1, -10000}) {
     EXPECT_EQ(RadialPartnerWalk(dot, centre, S), dot) << S;
     EXPECT_EQ(RadialPartner(dot, centre, S), dot) << S;
   }
-  for (double S : {10001.0, -10001.0, 2147483647.0, -2147483648.0}) {
+  for (int32_t S : {10001, -10001, INT32_MAX, INT32_MIN}) {
     EXPECT_EQ(RadialPartnerWalk(dot, centre, S), (Point{0, 0})) << S;
     EXPECT_EQ(RadialPartner(dot, centre, S), (Point{0, 0})) << S;
   }
@@ -102,11 +102,11 @@ TEST(PartnerSearch, ShiftsOutsideTheSearchRange) {
 
 TEST(PartnerSearch, ADotAtTheCentreIsItsOwnPartner) {
   const Point centre{300, 300};
-  for (double S : {10.0, 1.0, 10000.0, 0.0, -5.0}) {
+  for (int32_t S : {10, 1, 10000, 0, -5}) {
     EXPECT_EQ(RadialPartnerWalk(centre, centre, S), centre);
     EXPECT_EQ(RadialPartner(centre, centre, S), centre);
   }
-  EXPECT_EQ(RadialPartner(centre, centre, 10001.0), (Point{0, 0}));
+  EXPECT_EQ(RadialPartner(centre, centre, 10001), (Point{0, 0}));
 }
 
 TEST(ChoosePairAngle, SignalTakesOneDrawNoiseTwo) {
