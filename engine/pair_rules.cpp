@@ -59,7 +59,16 @@ bool InsideField(const PairEnds& ends, int32_t canvas_width, int32_t canvas_heig
   if (field_shape != kCircular) return true;
   const Real ox = static_cast<Real>(WrapAdd(ends.p1.x, ends.p2.x)) / 2 - static_cast<Real>(canvas_width) / 2;
   const Real oy = static_cast<Real>(WrapAdd(ends.p1.y, ends.p2.y)) / 2 - static_cast<Real>(canvas_height) / 2;
-  return static_cast<Real>(canvas_height) / 2 >= std::sqrt(ox * ox + oy * oy);
+  const Real radius = static_cast<Real>(canvas_height) / 2;
+  const Real squared = ox * ox + oy * oy;
+  // Below 2^24 the squares are exact multiples of 1/4, so a point outside the
+  // circle lies at least 1/4 beyond radius^2 and its rounded root still
+  // exceeds the radius: comparing squares decides exactly as the root does.
+  constexpr Real kExact = 16777216.0L;
+  if (radius >= 0 && radius < kExact && std::fabs(ox) < kExact && std::fabs(oy) < kExact) {
+    return squared <= radius * radius;
+  }
+  return radius >= std::sqrt(squared);
 }
 
 void DrawPair(DrawingSurface& surface, const PairEnds& ends, int32_t dot_size, int32_t pair_style) {

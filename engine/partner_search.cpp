@@ -63,8 +63,8 @@ Point RadialPartnerWalk(Point dot, Point centre, double S, uint64_t max_steps) {
 //    exactly when the squared distance exceeds S * S: no root is needed to
 //    find K, only to compare the two errors as the walk computes them.
 //  - Each candidate lies within sqrt(2) / 2 of the exact point r * k / 1000
-//    out along the ray, so K lies within 1000 * (S -+ 0.708) / r and a few
-//    bisection steps find it, whatever S / r.
+//    out along the ray, so K lies within 1000 * (S -+ 0.708) / r: a bracket
+//    about 1416 / r wide, which a few bisection steps close, whatever S / r.
 //  - For S <= 0 every accepted candidate is at distance 0: the dot itself.
 namespace {
 
@@ -85,13 +85,12 @@ struct Ray {
     return static_cast<int32_t>(q);
   }
   Point Candidate(int64_t k) const { return {Coordinate(dot.x, dx, k), Coordinate(dot.y, dy, k)}; }
-  int64_t SquaredDistance(int64_t k) const {
-    const Point c = Candidate(k);
+  int64_t SquaredDistance(Point c) const {
     const int64_t ex = int64_t{c.x} - dot.x, ey = int64_t{c.y} - dot.y;
     return ex * ex + ey * ey;
   }
   // The distance exactly as the walk holds it.
-  double Distance(int64_t k) const { return static_cast<double>(std::sqrt(static_cast<Real>(SquaredDistance(k)))); }
+  static double Distance(int64_t squared) { return static_cast<double>(std::sqrt(static_cast<Real>(squared))); }
 };
 
 }  // namespace
@@ -108,21 +107,30 @@ Point RadialPartner(Point dot, Point centre, int32_t shift) {
 
   const Ray ray{dot, dx, dy};
   const int64_t s2 = int64_t{shift} * shift;
-  const auto beyond = [&](int64_t k) { return ray.SquaredDistance(k) > s2; };
-  const double r = std::sqrt(static_cast<double>(dx * dx + dy * dy));
-  const double estimate = 1000.0 * shift / r, margin = 708.0 / r + 1.0;
+  // The bracket [lo, hi] holds K: candidate lo is not beyond S, candidate hi
+  // is. The margin covers the half pixel of rounding on each axis (708 / r),
+  // plus far more than the error of these few double operations.
+  const double inv_r = 1.0 / std::sqrt(static_cast<double>(dx * dx + dy * dy));
+  const double estimate = 1000.0 * shift * inv_r, margin = 708.0 * inv_r + 1e-3;
   int64_t lo = std::max<int64_t>(0, static_cast<int64_t>(estimate - margin));
   int64_t hi = static_cast<int64_t>(estimate + margin) + 1;
-  if (beyond(lo)) lo = 0;  // never, by the bound above; candidate 0 is the dot
-  while (!beyond(hi)) hi = 2 * hi + 1;  // likewise never
+  Point at_lo = ray.Candidate(lo), at_hi = ray.Candidate(hi);
+  int64_t sum_lo = ray.SquaredDistance(at_lo), sum_hi = ray.SquaredDistance(at_hi);
   while (hi - lo > 1) {
     const int64_t mid = lo + (hi - lo) / 2;
-    (beyond(mid) ? hi : lo) = mid;
+    const Point at = ray.Candidate(mid);
+    const int64_t sum = ray.SquaredDistance(at);
+    if (sum > s2) {
+      hi = mid, at_hi = at, sum_hi = sum;
+    } else {
+      lo = mid, at_lo = at, sum_lo = sum;
+    }
   }
-  // hi is K, the first candidate beyond S; lo = K - 1.
-  const double err_before = ErrorOf(shift, ray.Distance(lo));
-  const double err_beyond = ErrorOf(shift, ray.Distance(hi));
-  return err_beyond > err_before ? ray.Candidate(lo) : ray.Candidate(hi);
+  // hi is K, the first candidate beyond S; lo = K - 1. Their errors are
+  // compared exactly as the walk computes them.
+  const double err_before = ErrorOf(shift, Ray::Distance(sum_lo));
+  const double err_beyond = ErrorOf(shift, Ray::Distance(sum_hi));
+  return err_beyond > err_before ? at_lo : at_hi;
 }
 
 }  // namespace vorlane

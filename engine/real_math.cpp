@@ -8,14 +8,20 @@
 namespace vorlane {
 
 int64_t RoundToInt64(Real x) {
-  // 2^63 is exactly representable; the valid range is [-2^63, 2^63).
-  constexpr Real kLimit = 9223372036854775808.0L;
-  if (std::isnan(x) || x >= kLimit || x < -kLimit) throw Failure(msg::kInvalidFloatOp);
-  // rintl honours the current rounding mode, which is round-to-nearest, ties
-  // to even unless someone changed it; the engine never does.
-  const Real r = std::rintl(x);
-  if (r >= kLimit) throw Failure(msg::kInvalidFloatOp);
-  return static_cast<int64_t>(r);
+  // Values from 2^63 - 1/2 up round to 2^63 or more; below -2^63 the next
+  // extended value is -2^63 - 1. NaN fails both tests.
+  constexpr Real kLimit = 9223372036854775808.0L;  // 2^63, exact
+  if (!(x >= -kLimit && x < kLimit - 0.5L)) throw Failure(msg::kInvalidFloatOp);
+  // Rounds in the current rounding mode, which is round to nearest, ties to
+  // even, unless someone changed it; the engine never does. On the x87 one
+  // fistp does it; the library call costs more than a whole pair.
+#if defined(__x86_64__) || defined(__i386__)
+  int64_t r;
+  __asm__("fistpll %0" : "=m"(r) : "t"(x) : "st");
+  return r;
+#else
+  return std::llrintl(x);
+#endif
 }
 
 Real SqrtOfInt(int32_t value) {
