@@ -82,8 +82,9 @@ void BM_SaveBmp600(benchmark::State& state) {
   ::rmdir(dir.c_str());
 }
 
-// The partner search alone over every 100th dot of a default field, by walking
-// step by step and by the fast search.
+// The partner search alone over a default field's dots (every 100th for the
+// walk, which is far too slow for all of them), by walking step by step and by
+// the fast search.
 template <bool kWalk>
 void PartnerSearch(benchmark::State& state) {
   Bench b;
@@ -91,7 +92,7 @@ void PartnerSearch(benchmark::State& state) {
   const DotField& d = b.engine.Dots();
   const int32_t shift = int32_t(state.range(0));
   for (auto _ : state) {
-    for (int32_t n = 0; n < 3600; n += 100) {
+    for (int32_t n = 0; n < 3600; n += kWalk ? 100 : 1) {
       const Point dot{d.DotX(n / 60, n % 60), d.DotY(n / 60, n % 60)};
       benchmark::DoNotOptimize(kWalk ? RadialPartnerWalk(dot, {300, 300}, shift)
                                      : RadialPartner(dot, {300, 300}, shift));

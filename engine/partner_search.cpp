@@ -73,16 +73,15 @@ constexpr int64_t kMaxOffset = 2000000;
 struct Ray {
   Point dot;
   int64_t dx, dy;
-  // Exact round half to even of (1000 * base + d * k) / 1000.
+  // Exact round half to even of (1000 * base + d * k) / 1000, without
+  // branches: the numerator is shifted by a multiple of 1000 that makes it
+  // positive, so that one unsigned division by a constant does it.
   static int32_t Coordinate(int32_t base, int64_t d, int64_t k) {
-    const int64_t num = 1000 * int64_t{base} + d * k;
-    int64_t q = num / 1000, rem = num % 1000;
-    if (rem < 0) {
-      rem += 1000;
-      --q;
-    }
-    if (rem > 500 || (rem == 500 && (q & 1) != 0)) ++q;
-    return static_cast<int32_t>(q);
+    constexpr uint64_t kShift = uint64_t{1000} << 42;  // above any |1000 * base + d * k| in range
+    const uint64_t t = static_cast<uint64_t>(1000 * int64_t{base} + d * k + 500) + kShift;
+    const uint64_t q = t / 1000;
+    const uint64_t tie = (t - q * 1000 == 0) & q;  // exactly a half, rounded up to an odd value
+    return static_cast<int32_t>(static_cast<int64_t>(q - tie - (uint64_t{1} << 42)));
   }
   Point Candidate(int64_t k) const { return {Coordinate(dot.x, dx, k), Coordinate(dot.y, dy, k)}; }
   int64_t SquaredDistance(Point c) const {
@@ -92,6 +91,27 @@ struct Ray {
   // The distance exactly as the walk holds it.
   static double Distance(int64_t squared) { return static_cast<double>(std::sqrt(static_cast<Real>(squared))); }
 };
+
+// Whether the walk stops before candidate K: whether |S - dist| computed for K
+// (squared distance b > S^2) exceeds that of K - 1 (squared distance a <= S^2),
+// i.e. whether F = sqrt(a) + sqrt(b) - 2S > 0, decided as the walk's doubles
+// decide it. With T = 4S^2 + a - b:
+//  - T < 0: F >= 1 / (sqrt(b) + 2S) > 2e-5, far beyond the walk's rounding
+//    (about 1e-11 at these magnitudes), so the walk stops before K.
+//  - T >= 0: F has the sign of D = 16 S^2 a - T^2, and |F| >= |D| / (38.2 S^3).
+//    D = 0 means both are perfect squares: the walk's values are then exact
+//    and equal, and it takes K. A |D| too small to be sure of the walk's
+//    rounding (at most 1 in 10^6 pairs) is settled by the walk's own doubles.
+bool StopsBeforeK(int32_t shift, int64_t a, int64_t b) {
+  const int64_t S = shift, S2 = S * S;
+  const int64_t T = 4 * S2 + a - b;
+  if (T < 0) return true;
+  const int64_t D = 16 * S2 * a - T * T;
+  const int64_t sure = ((S2 * S) >> 24) + 1;
+  if (D > sure) return true;
+  if (D < -sure || D == 0) return false;
+  return ErrorOf(shift, Ray::Distance(b)) > ErrorOf(shift, Ray::Distance(a));
+}
 
 }  // namespace
 
@@ -114,8 +134,8 @@ Point RadialPartner(Point dot, Point centre, int32_t shift) {
   const double estimate = 1000.0 * shift * inv_r, margin = 708.0 * inv_r + 1e-3;
   int64_t lo = std::max<int64_t>(0, static_cast<int64_t>(estimate - margin));
   int64_t hi = static_cast<int64_t>(estimate + margin) + 1;
-  Point at_lo = ray.Candidate(lo), at_hi = ray.Candidate(hi);
-  int64_t sum_lo = ray.SquaredDistance(at_lo), sum_hi = ray.SquaredDistance(at_hi);
+  Point at_lo{}, at_hi{};
+  int64_t sum_lo = -1, sum_hi = -1;  // -1: not evaluated yet
   while (hi - lo > 1) {
     const int64_t mid = lo + (hi - lo) / 2;
     const Point at = ray.Candidate(mid);
@@ -126,11 +146,10 @@ Point RadialPartner(Point dot, Point centre, int32_t shift) {
       lo = mid, at_lo = at, sum_lo = sum;
     }
   }
-  // hi is K, the first candidate beyond S; lo = K - 1. Their errors are
-  // compared exactly as the walk computes them.
-  const double err_before = ErrorOf(shift, Ray::Distance(sum_lo));
-  const double err_beyond = ErrorOf(shift, Ray::Distance(sum_hi));
-  return err_beyond > err_before ? at_lo : at_hi;
+  if (sum_lo < 0) sum_lo = ray.SquaredDistance(at_lo = ray.Candidate(lo));
+  if (sum_hi < 0) sum_hi = ray.SquaredDistance(at_hi = ray.Candidate(hi));
+  // hi is K, the first candidate beyond S; lo = K - 1.
+  return StopsBeforeK(shift, sum_lo, sum_hi) ? at_lo : at_hi;
 }
 
 }  // namespace vorlane

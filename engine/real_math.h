@@ -2,6 +2,7 @@
 // Real arithmetic runs in extended precision (long double: the x87 80-bit
 // format on x86-64). A real becomes a pixel by rounding half to even to a
 // 64-bit integer whose low 32 bits are the pixel.
+#include <cmath>
 #include <cstdint>
 
 namespace vorlane {
@@ -11,9 +12,26 @@ using Real = long double;
 // pi to extended precision
 inline constexpr Real kPi = 3.141592653589793238462643383279502884L;
 
+[[noreturn]] void ThrowInvalidOperation();
+
 // Rounds half to even to a 64-bit integer; NaN or a value outside the 64-bit
 // range fails with the invalid-operation message.
-int64_t RoundToInt64(Real x);
+inline int64_t RoundToInt64(Real x) {
+  // Values from 2^63 - 1/2 up round to 2^63 or more; below -2^63 the next
+  // extended value is -2^63 - 1. NaN fails both tests.
+  constexpr Real kLimit = 9223372036854775808.0L;  // 2^63, exact
+  if (!(x >= -kLimit && x < kLimit - 0.5L)) ThrowInvalidOperation();
+  // Rounds in the current rounding mode, which is round to nearest, ties to
+  // even, unless someone changed it; the engine never does. On the x87 one
+  // fistp does it; the library call costs more than a whole pair.
+#if defined(__x86_64__) || defined(__i386__)
+  int64_t r;
+  __asm__("fistpll %0" : "=m"(r) : "t"(x) : "st");
+  return r;
+#else
+  return std::llrintl(x);
+#endif
+}
 
 // The low 32 bits of RoundToInt64(x).
 inline int32_t RoundToPixel(Real x) {
