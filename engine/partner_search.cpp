@@ -102,7 +102,9 @@ struct Ray {
 //    D = 0 means both are perfect squares: the walk's values are then exact
 //    and equal, and it takes K. A |D| too small to be sure of the walk's
 //    rounding (at most 1 in 10^6 pairs) is settled by the walk's own doubles.
-bool StopsBeforeK(int32_t shift, int64_t a, int64_t b) {
+}  // namespace
+
+bool WalkStopsBeforeK(int32_t shift, int64_t a, int64_t b) {
   const int64_t S = shift, S2 = S * S;
   const int64_t T = 4 * S2 + a - b;
   if (T < 0) return true;
@@ -112,8 +114,6 @@ bool StopsBeforeK(int32_t shift, int64_t a, int64_t b) {
   if (D < -sure || D == 0) return false;
   return ErrorOf(shift, Ray::Distance(b)) > ErrorOf(shift, Ray::Distance(a));
 }
-
-}  // namespace
 
 Point RadialPartner(Point dot, Point centre, int32_t shift) {
   const int64_t dx = int64_t{dot.x} - centre.x, dy = int64_t{dot.y} - centre.y;
@@ -149,7 +149,7 @@ Point RadialPartner(Point dot, Point centre, int32_t shift) {
   if (sum_lo < 0) sum_lo = ray.SquaredDistance(at_lo = ray.Candidate(lo));
   if (sum_hi < 0) sum_hi = ray.SquaredDistance(at_hi = ray.Candidate(hi));
   // hi is K, the first candidate beyond S; lo = K - 1.
-  return StopsBeforeK(shift, sum_lo, sum_hi) ? at_lo : at_hi;
+  return WalkStopsBeforeK(shift, sum_lo, sum_hi) ? at_lo : at_hi;
 }
 
 }  // namespace vorlane

@@ -19,4 +19,9 @@ Point RadialPartnerWalk(Point dot, Point centre, double S, uint64_t max_steps = 
 // partner_search.cpp).
 Point RadialPartner(Point dot, Point centre, int32_t shift);
 
+// The walk's last decision, for 0 < shift <= 10000: whether the error of a
+// candidate at squared distance b > shift^2 exceeds that of the one before it,
+// at squared distance a <= shift^2, exactly as the walk computes the two.
+bool WalkStopsBeforeK(int32_t shift, int64_t a, int64_t b);
+
 }  // namespace vorlane

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "failure.h"
@@ -105,6 +106,48 @@ TEST(PartnerSearch, FarOutDotsEndQuickly) {
   EXPECT_EQ(RadialPartner({2000000, 0}, {0, 0}, 10), RadialPartnerWalk({2000000, 0}, {0, 0}, 10.0));
   EXPECT_EQ(RadialPartner({-2000000, -1999999}, {0, 0}, 9999),
             RadialPartnerWalk({-2000000, -1999999}, {0, 0}, 9999.0));
+}
+
+// The last decision, taken in integers, against the walk's own doubles.
+bool WalkDecides(int32_t S, int64_t a, int64_t b) {
+  const auto err = [&](int64_t sq) {
+    const double dist = static_cast<double>(std::sqrt(static_cast<long double>(sq)));
+    return static_cast<double>(std::fabs(static_cast<long double>(S) - static_cast<long double>(dist)));
+  };
+  return err(b) > err(a);
+}
+
+TEST(PartnerSearch, LastDecisionForEverySmallShift) {
+#ifdef VORLANE_SANITIZED
+  constexpr int32_t kLargest = 25;
+#else
+  constexpr int32_t kLargest = 60;
+#endif
+  for (int32_t S = 1; S <= kLargest; ++S) {
+    const int64_t s2 = int64_t{S} * S;
+    for (int64_t a = 0; a <= s2; ++a)
+      for (int64_t b = s2 + 1; b <= int64_t{S + 3} * (S + 3); ++b)
+        ASSERT_EQ(WalkStopsBeforeK(S, a, b), WalkDecides(S, a, b)) << S << " " << a << " " << b;
+  }
+}
+
+TEST(PartnerSearch, LastDecisionNearTheTieForLargeShifts) {
+  for (int32_t S : {100, 255, 256, 999, 1000, 4097, 9999, 10000}) {
+    const int64_t s2 = int64_t{S} * S;
+    for (int64_t j = 0; j < 400; ++j) {
+      for (int64_t m = 1; m < 400; ++m) {
+        const int64_t a = s2 - j * (S / 50 + 1), b = s2 + m * (S / 50 + 1);
+        ASSERT_EQ(WalkStopsBeforeK(S, a, b), WalkDecides(S, a, b)) << S << " " << a << " " << b;
+      }
+    }
+    // Perfect squares around S: the errors are exact, and equal for j = m.
+    for (int64_t j = 0; j <= 5; ++j)
+      for (int64_t m = 1; m <= 5; ++m) {
+        const int64_t a = (S - j) * (S - j), b = (S + m) * (S + m);
+        ASSERT_EQ(WalkStopsBeforeK(S, a, b), WalkDecides(S, a, b)) << S << " " << j << " " << m;
+        ASSERT_EQ(WalkStopsBeforeK(S, a, b), m > j);
+      }
+  }
 }
 
 }  // namespace
