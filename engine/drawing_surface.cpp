@@ -17,14 +17,16 @@ void DrawingSurface::SetHeight(int32_t height) { Resize(width_, height); }
 void DrawingSurface::Resize(int32_t width, int32_t height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
-  if (width == width_ && height == height_ && pixels_.size() == uint64_t(width) * uint64_t(height)) return;
+  if (width == width_ && height == height_) return;
   const uint64_t count = uint64_t(width) * uint64_t(height);
   if (count * sizeof(uint32_t) > kMaxPixelBytes) throw Failure(msg::kOutOfResources);
   // The area the old and new sizes share keeps its pixels; the rest takes the
   // brush colour.
   std::vector<uint32_t> next;
+  std::vector<Run> runs;
   try {
     next.assign(count, ToPixel(Brush.Color));
+    runs.assign(size_t(height), Run{});
   } catch (const std::bad_alloc&) {
     throw Failure(msg::kOutOfResources);
   }
@@ -35,6 +37,7 @@ void DrawingSurface::Resize(int32_t width, int32_t height) {
     std::copy(src, src + keep_w, next.data() + uint64_t(y) * uint64_t(width));
   }
   pixels_.swap(next);
+  runs_.swap(runs);
   width_ = width;
   height_ = height;
 }
@@ -43,20 +46,46 @@ Color DrawingSurface::PixelAt(int32_t x, int32_t y) const {
   return FromPixel(pixels_[uint64_t(y) * uint64_t(width_) + uint64_t(x)]);
 }
 
-void DrawingSurface::Fill(Color color) { std::fill(pixels_.begin(), pixels_.end(), ToPixel(color)); }
+void DrawingSurface::Fill(Color color) {
+  const uint32_t pixel = ToPixel(color);
+  std::fill(pixels_.begin(), pixels_.end(), pixel);
+  std::fill(runs_.begin(), runs_.end(), Run{0, width_ - 1, pixel});
+}
 
+// Each row remembers one run of pixels known to hold one colour. A span that
+// lies inside the run of its own colour changes nothing and is skipped, so
+// that thousands of overlapping large dots cost no more than the rows they
+// cover.
 void DrawingSurface::FillRow(int64_t y, int64_t x_first, int64_t x_last, uint32_t pixel) {
   if (y < 0 || y >= height_) return;
   x_first = std::max<int64_t>(x_first, 0);
   x_last = std::min<int64_t>(x_last, int64_t{width_} - 1);
   if (x_first > x_last) return;
+  Run& run = runs_[size_t(y)];
+  if (run.pixel == pixel && run.first <= x_first && x_last <= run.last) return;
   auto* row = pixels_.data() + uint64_t(y) * uint64_t(width_);
   std::fill(row + x_first, row + x_last + 1, pixel);
+  const bool touches = x_first <= int64_t{run.last} + 1 && x_last + 1 >= run.first;
+  if (run.pixel == pixel && touches) {
+    run.first = int32_t(std::min<int64_t>(run.first, x_first));
+    run.last = int32_t(std::max<int64_t>(run.last, x_last));
+  } else if (touches || x_last - x_first > int64_t{run.last} - run.first) {
+    run = Run{int32_t(x_first), int32_t(x_last), pixel};
+  }
 }
 
 void DrawingSurface::Plot(int64_t x, int64_t y, uint32_t pixel) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   pixels_[uint64_t(y) * uint64_t(width_) + uint64_t(x)] = pixel;
+  Run& run = runs_[size_t(y)];
+  if (run.pixel != pixel && run.first <= x && x <= run.last) {
+    // Keep the longer side of the run that this pixel splits.
+    if (x - run.first > run.last - x) {
+      run.last = int32_t(x - 1);
+    } else {
+      run.first = int32_t(x + 1);
+    }
+  }
 }
 
 void DrawingSurface::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

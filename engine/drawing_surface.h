@@ -64,6 +64,12 @@ class DrawingSurface {
   int32_t pen_x_ = 0;
   int32_t pen_y_ = 0;
   std::vector<uint32_t> pixels_;  // width_ * height_, top row first
+  struct Run {
+    int32_t first = 0;
+    int32_t last = -1;  // empty
+    uint32_t pixel = 0;
+  };
+  std::vector<Run> runs_;  // per row: pixels first..last all hold pixel
 };
 
 // 0x00BBGGRR to the stored 0xFFRRGGBB form and back.

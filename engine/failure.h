@@ -8,7 +8,12 @@ namespace vorlane {
 
 class Failure : public std::runtime_error {
  public:
-  explicit Failure(const std::string& message) : std::runtime_error(message) {}
+  explicit Failure(const std::string& message) : std::runtime_error(message), message_(message) {}
+  // The whole message; what() stops at a NUL that a field's text may hold.
+  const std::string& message() const { return message_; }
+
+ private:
+  std::string message_;
 };
 
 namespace msg {

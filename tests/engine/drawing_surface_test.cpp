@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <random>
+#include <vector>
 
 #include "failure.h"
 
@@ -156,6 +159,53 @@ TEST(SizeChange, TooLargeFailsAndKeepsSizeAndPixels) {
     EXPECT_EQ(s.Width(), 20);
     EXPECT_EQ(s.Height(), 10);
     EXPECT_EQ(BlackPixels(s), (PixelSet{{0, 0}}));
+  }
+}
+
+// The surface skips spans that cannot change anything; a plain model that
+// paints every covered pixel must always agree with it.
+TEST(DrawingSurface, AgreesWithAPixelByPixelModelOverRandomDrawing) {
+  constexpr int32_t W = 23, H = 17;
+  std::mt19937 rng(7);
+  const auto coord = [&] { return std::uniform_int_distribution<int32_t>(-8, 30)(rng); };
+  DrawingSurface s(W, H);
+  std::vector<Color> model(W * H, kWhite);
+  Color pen = kBlack, brush = kWhite;
+  const auto paint = [&](int64_t x, int64_t y, Color c) {
+    if (x >= 0 && y >= 0 && x < W && y < H) model[size_t(y * W + x)] = c;
+  };
+  for (int step = 0; step < 20000; ++step) {
+    switch (std::uniform_int_distribution<int>(0, 9)(rng)) {
+      case 0: pen = s.Pen.Color = rng() % 2 ? kBlack : kWhite; break;
+      case 1: brush = s.Brush.Color = rng() % 2 ? kBlack : kWhite; break;
+      case 2:
+        s.Fill(pen);
+        std::fill(model.begin(), model.end(), pen);
+        break;
+      case 3: {
+        const int32_t x = coord(), y = coord();
+        s.MoveTo(x, y);
+        const int32_t x2 = coord(), y2 = coord();
+        DrawingSurface line(W, H);  // the line's pixels, found on a surface of its own
+        line.Pen.Color = kBlack;
+        line.MoveTo(x, y);
+        line.LineTo(x2, y2);
+        s.LineTo(x2, y2);
+        for (int32_t py = 0; py < H; ++py)
+          for (int32_t px = 0; px < W; ++px)
+            if (line.PixelAt(px, py) == kBlack) paint(px, py, pen);
+        break;
+      }
+      default: {
+        const int32_t x1 = coord(), y1 = coord(), x2 = coord(), y2 = coord();
+        s.Rectangle(x1, y1, x2, y2);
+        const int32_t l = std::min(x1, x2), r = std::max(x1, x2) - 1, t = std::min(y1, y2), b = std::max(y1, y2) - 1;
+        for (int32_t y = t; y <= b; ++y)
+          for (int32_t x = l; x <= r; ++x) paint(x, y, x == l || x == r || y == t || y == b ? pen : brush);
+      }
+    }
+    for (int32_t y = 0; y < H; ++y)
+      for (int32_t x = 0; x < W; ++x) ASSERT_EQ(s.PixelAt(x, y), model[size_t(y * W + x)]) << "step " << step;
   }
 }
 
