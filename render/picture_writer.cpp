@@ -34,6 +34,9 @@ std::vector<char> EncodePng(const DrawingSurface& surface) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "png");
+  // PNG is lossless at every setting; this one picks a quicker compression
+  // than Qt's default, for files a few percent larger.
+  writer.setQuality(50);
   if (image.isNull() ||
       !writer.write(black_and_white ? image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither) : image)) {
     throw Failure(msg::kWriteError);
