@@ -2,7 +2,7 @@
 // when a run is refused.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -122,11 +122,12 @@ TEST(RenderProgram, PrintsTheClocksSeedWhichRemakesThePicture) {
   TempDir dir;
   const auto first = RunProgram({"--stimulus", "hyperbolic", "--out", dir / "clock.bmp"}, dir);
   ASSERT_EQ(first.status, 0) << first.err;
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(first.out, m, std::regex("seed: ([0-9]+)\n"))) << first.out;
-  EXPECT_LT(std::stoul(m[1]), 86400000u);  // milliseconds since midnight
+  ASSERT_TRUE(first.out.size() > 7 && first.out.rfind("seed: ", 0) == 0 && first.out.back() == '\n') << first.out;
+  const std::string seed = first.out.substr(6, first.out.size() - 7);
+  ASSERT_TRUE(std::all_of(seed.begin(), seed.end(), [](char c) { return c >= '0' && c <= '9'; })) << first.out;
+  EXPECT_LT(std::stoul(seed), 86400000u);  // milliseconds since midnight
 
-  const auto again = RunProgram({"--stimulus", "hyperbolic", "--seed", m[1], "--out", dir / "again.bmp"}, dir);
+  const auto again = RunProgram({"--stimulus", "hyperbolic", "--seed", seed, "--out", dir / "again.bmp"}, dir);
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, "");
   EXPECT_TRUE(ReadFile(dir / "clock.bmp") == ReadFile(dir / "again.bmp"));
