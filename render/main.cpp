@@ -1,0 +1,16 @@
+// vorlane-render: draws Glass patterns from the command line with the
+// window's engine, one picture or a reproducible stimulus set.
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "random_source.h"
+#include "render_run.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  vorlane::SystemClock clock;
+  return vorlane::render::RunRender(args, std::cout, std::cerr, clock, ::isatty(STDERR_FILENO) == 1);
+}

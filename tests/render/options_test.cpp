@@ -1,0 +1,140 @@
+#include "render_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vorlane::render {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(RenderOptions, DefaultsAreTheWindowDefaults) {
+  const Options o = ParseOptions({"--out", "x.bmp"});
+  for (Field f : {Field::CanvasWidth, Field::CanvasHeight, Field::BlockSizeX, Field::BlockSizeY, Field::DotSize,
+                  Field::ShiftDistance, Field::Phi, Field::SNRatio}) {
+    EXPECT_EQ(o.Text(f), Info(f).default_text) << Info(f).control;
+  }
+  EXPECT_EQ(o.stimuli, std::vector<StimulusType>{kSpiral});
+  EXPECT_EQ(o.pair_style, kDefaultPairStyle);
+  EXPECT_EQ(o.field_shape, kDefaultFieldShape);
+  EXPECT_FALSE(o.seed.has_value());
+  EXPECT_EQ(o.repeat, 1u);
+  EXPECT_EQ(o.out, "x.bmp");
+  EXPECT_FALSE(o.manifest.has_value());
+}
+
+struct FieldCase {
+  const char* option;
+  Field field;
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.option; }
+
+class RenderFieldOption : public ::testing::TestWithParam<FieldCase> {};
+
+// A number stays the text it was given, so the engine converts it exactly as
+// it converts the window's field; a leading minus is a value, not an option.
+TEST_P(RenderFieldOption, PassesItsTextToItsFieldUnchanged) {
+  const FieldCase& c = GetParam();
+  for (const std::string text : {" $1F", "-30", "abc", ""}) {
+    const Options separate = ParseOptions({c.option, text, "--out", "x.bmp"});
+    const Options joined = ParseOptions({std::string(c.option) + "=" + text, "--out", "x.bmp"});
+    EXPECT_EQ(separate.Text(c.field), text) << c.option;
+    EXPECT_EQ(joined.Text(c.field), text) << c.option;
+    for (Field other : {Field::CanvasWidth, Field::CanvasHeight, Field::BlockSizeX, Field::BlockSizeY,
+                        Field::DotSize, Field::ShiftDistance, Field::Phi, Field::SNRatio}) {
+      if (other != c.field) {
+        EXPECT_EQ(separate.Text(other), Info(other).default_text) << c.option;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RenderFieldOption,
+    ::testing::Values(FieldCase{"--canvas-width", Field::CanvasWidth}, FieldCase{"--canvas-height", Field::CanvasHeight},
+                      FieldCase{"--block-size-x", Field::BlockSizeX}, FieldCase{"--block-size-y", Field::BlockSizeY},
+                      FieldCase{"--dot-size", Field::DotSize}, FieldCase{"--shift-distance", Field::ShiftDistance},
+                      FieldCase{"--phi", Field::Phi}, FieldCase{"--sn-ratio", Field::SNRatio}));
+
+TEST(RenderOptions, ChoicesSeedRepeatAndManifest) {
+  const Options o = ParseOptions({"--stimulus", "hyperbolic,spiral", "--style", "lines", "--field", "square",
+                                  "--seed", "4294967295", "--repeat", "1000000", "--manifest", "m.csv", "--out",
+                                  "x.bmp"});
+  EXPECT_EQ(o.stimuli, (std::vector<StimulusType>{kHyperbolic, kSpiral}));
+  EXPECT_EQ(o.pair_style, kLines);
+  EXPECT_EQ(o.field_shape, kSquare);
+  EXPECT_EQ(o.seed, 4294967295u);
+  EXPECT_EQ(o.repeat, 1000000u);
+  EXPECT_EQ(o.manifest, "m.csv");
+
+  const Options p = ParseOptions({"--stimulus=parallel", "--style=dots", "--field=circular", "--seed=0", "--out=y"});
+  EXPECT_EQ(p.stimuli, std::vector<StimulusType>{kParallel});
+  EXPECT_EQ(p.pair_style, kDots);
+  EXPECT_EQ(p.field_shape, kCircular);
+  EXPECT_EQ(p.seed, 0u);
+  EXPECT_EQ(p.out, "y");
+}
+
+TEST(RenderOptions, HelpWinsOverEverythingElse) {
+  EXPECT_TRUE(ParseOptions({"--help"}).help);
+  EXPECT_TRUE(ParseOptions({"--phi", "1", "-h", "--bogus"}).help);
+  const std::string usage = UsageText();
+  for (const char* word : {"--stimulus", "--style", "--field", "--canvas-width", "--canvas-height", "--block-size-x",
+                           "--block-size-y", "--dot-size", "--shift-distance", "--phi", "--sn-ratio", "FROM:TO:STEP",
+                           "--seed", "--repeat", "--out", "--manifest", "--help", "{sn}", "{seed}", "{stimulus}", "{n}",
+                           ".png", "manifest.csv", "Exit status"}) {
+    EXPECT_NE(usage.find(word), std::string::npos) << word;
+  }
+}
+
+struct UsageCase {
+  Args args;
+  const char* message;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) {
+  for (const std::string& a : c.args) *os << (a.empty() ? "''" : a) << ' ';
+}
+
+class RenderUsageError : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(RenderUsageError, IsRefusedWithItsReason) {
+  const UsageCase& c = GetParam();
+  try {
+    ParseOptions(c.args);
+    FAIL() << "accepted";
+  } catch (const UsageError& e) {
+    EXPECT_STREQ(e.what(), c.message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RenderUsageError,
+    ::testing::Values(
+        UsageCase{{}, "--out is required"},
+        UsageCase{{"--phi", "10"}, "--out is required"},
+        UsageCase{{"--out", "x.bmp", "--colour", "red"}, "unknown option '--colour'"},
+        UsageCase{{"--out", "x.bmp", "extra"}, "unexpected argument 'extra'"},
+        UsageCase{{"--out", "x.bmp", "-p"}, "unexpected argument '-p'"},
+        UsageCase{{"--out", "x.bmp", "--"}, "unexpected argument '--'"},
+        UsageCase{{"--out", "x.bmp", "--phi"}, "--phi needs a value"},
+        UsageCase{{"--out"}, "--out needs a value"},
+        UsageCase{{"--out", "x", "--stimulus", "circle"}, "--stimulus: 'circle' is not spiral, parallel or hyperbolic"},
+        UsageCase{{"--out", "x", "--stimulus", "Spiral"}, "--stimulus: 'Spiral' is not spiral, parallel or hyperbolic"},
+        UsageCase{{"--out", "x", "--stimulus", "spiral,"}, "--stimulus: '' is not spiral, parallel or hyperbolic"},
+        UsageCase{{"--out", "x", "--stimulus", "spiral,parallel,spiral"}, "--stimulus: 'spiral' is named twice"},
+        UsageCase{{"--out", "x", "--style", "dot"}, "--style: 'dot' is not dots or lines"},
+        UsageCase{{"--out", "x", "--field", "round"}, "--field: 'round' is not square or circular"},
+        UsageCase{{"--out", "x", "--seed", "-1"}, "--seed: '-1' is not a whole number from 0 to 4294967295"},
+        UsageCase{{"--out", "x", "--seed", "4294967296"}, "--seed: '4294967296' is not a whole number from 0 to 4294967295"},
+        UsageCase{{"--out", "x", "--seed", " 5"}, "--seed: ' 5' is not a whole number from 0 to 4294967295"},
+        UsageCase{{"--out", "x", "--seed", ""}, "--seed: '' is not a whole number from 0 to 4294967295"},
+        UsageCase{{"--out", "x", "--repeat", "0"}, "--repeat: '0' is not a whole number from 1 to 1000000"},
+        UsageCase{{"--out", "x", "--repeat", "1000001"}, "--repeat: '1000001' is not a whole number from 1 to 1000000"},
+        UsageCase{{"--out", "x", "--repeat", "2x"}, "--repeat: '2x' is not a whole number from 1 to 1000000"}));
+
+}  // namespace
+}  // namespace vorlane::render

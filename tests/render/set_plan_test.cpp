@@ -1,0 +1,272 @@
+#include "set_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "failure.h"
+#include "test_support.h"
+
+namespace vorlane::render {
+namespace {
+
+using testing::TempDir;
+
+struct LevelCase {
+  const char* text;
+  std::vector<SnLevel> levels;
+};
+
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+class RenderSnLevels : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(RenderSnLevels, StepTowardToInclusive) { EXPECT_EQ(SnLevels(GetParam().text), GetParam().levels); }
+
+// A single text stays as typed (the window's field shows it so); the values of
+// a range are shown as decimal text.
+INSTANTIATE_TEST_SUITE_P(
+    Table, RenderSnLevels,
+    ::testing::Values(LevelCase{"100", {{"100", 100}}}, LevelCase{" 50", {{" 50", 50}}},
+                      LevelCase{"$32", {{"$32", 50}}}, LevelCase{"-5", {{"-5", -5}}},
+                      LevelCase{"0:100:25", {{"0", 0}, {"25", 25}, {"50", 50}, {"75", 75}, {"100", 100}}},
+                      LevelCase{"100:0:25", {{"100", 100}, {"75", 75}, {"50", 50}, {"25", 25}, {"0", 0}}},
+                      LevelCase{"0:10:3", {{"0", 0}, {"3", 3}, {"6", 6}, {"9", 9}}},
+                      LevelCase{"10:0:3", {{"10", 10}, {"7", 7}, {"4", 4}, {"1", 1}}},
+                      LevelCase{"5:5:1", {{"5", 5}}}, LevelCase{"0:3:10", {{"0", 0}}},
+                      LevelCase{"-10:10:10", {{"-10", -10}, {"0", 0}, {"10", 10}}},
+                      LevelCase{"$0: 100:x32", {{"0", 0}, {"50", 50}, {"100", 100}}},
+                      LevelCase{"2147483600:2147483647:20",
+                                {{"2147483600", 2147483600}, {"2147483620", 2147483620}, {"2147483640", 2147483640}}},
+                      LevelCase{"-2147483647:-2147483648:5", {{"-2147483647", -2147483647}}},
+                      LevelCase{"0:2147483647:2147483647", {{"0", 0}, {"2147483647", 2147483647}}}));
+
+TEST(RenderSnLevelsRefused, BadPartsAndSteps) {
+  // A part the window would refuse: its message, as the field would give it.
+  for (const auto& [text, bad_part] : std::vector<std::pair<std::string, std::string>>{
+           {"abc", "abc"}, {"0:abc:5", "abc"}, {"0 :10:5", "0 "}, {"0::5", ""}, {"0:10:5.0", "5.0"}, {"12 ", "12 "}}) {
+    try {
+      SnLevels(text);
+      ADD_FAILURE() << text << " accepted";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.what(), msg::NotANumber(bad_part)) << text;
+    }
+  }
+  for (const auto& [text, message] : std::vector<std::pair<std::string, std::string>>{
+           {"0:10:0", "--sn-ratio: STEP must be above 0 in '0:10:0'"},
+           {"10:0:-5", "--sn-ratio: STEP must be above 0 in '10:0:-5'"},
+           {"0:10", "--sn-ratio: '0:10' is not FROM:TO:STEP"},
+           {"0:10:5:1", "--sn-ratio: '0:10:5:1' is not FROM:TO:STEP"},
+           {"-2147483648:2147483647:1",
+            "--sn-ratio: '-2147483648:2147483647:1' gives 4294967296 levels; a set has at most 1000000 pictures"}}) {
+    try {
+      SnLevels(text);
+      ADD_FAILURE() << text << " accepted";
+    } catch (const UsageError& e) {
+      EXPECT_EQ(e.what(), message);
+    }
+  }
+}
+
+Options SetOptions(const std::vector<std::string>& args) { return ParseOptions(args); }
+
+struct Expected {
+  std::string file;
+  StimulusType stimulus;
+  int32_t sn;
+  uint32_t seed;
+  uint32_t n;
+};
+
+void ExpectPictures(const SetPlan& plan, const std::vector<Expected>& expected) {
+  ASSERT_EQ(plan.pictures.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const Picture& p = plan.pictures[i];
+    const Expected& e = expected[i];
+    EXPECT_EQ(p.file, e.file) << i;
+    EXPECT_EQ(p.stimulus, e.stimulus) << i;
+    EXPECT_EQ(p.sn.value, e.sn) << i;
+    EXPECT_EQ(p.seed, e.seed) << i;
+    EXPECT_EQ(p.n, e.n) << i;
+  }
+}
+
+// Types in the order given, then levels, then repeats; every level and type
+// reuses the seeds S .. S+N-1, which wrap as unsigned 32-bit numbers.
+TEST(RenderSetPlan, LaysOutTypesLevelsAndRepeatsWithWrappingSeeds) {
+  TempDir dir;
+  const std::string d = dir.path().string() + "/";
+  const SetPlan plan = PlanSet(SetOptions({"--stimulus", "hyperbolic,parallel", "--sn-ratio", "10:0:10", "--repeat",
+                                           "3", "--out", d + "{stimulus}-{sn}-{n}-{seed}.bmp"}),
+                               4294967294u);
+  std::vector<Expected> expected;
+  for (StimulusType t : {kHyperbolic, kParallel}) {
+    for (int32_t sn : {10, 0}) {
+      const uint32_t seeds[] = {4294967294u, 4294967295u, 0u};
+      for (uint32_t n = 0; n < 3; ++n) {
+        expected.push_back({d + std::string(StimulusName(t)) + "-" + std::to_string(sn) + "-" + std::to_string(n) +
+                                "-" + std::to_string(seeds[n]) + ".bmp",
+                            t, sn, seeds[n], n});
+      }
+    }
+  }
+  ExpectPictures(plan, expected);
+  for (const Picture& p : plan.pictures) EXPECT_EQ(p.sn.text, std::to_string(p.sn.value));
+  EXPECT_EQ(plan.manifest, d + "manifest.csv");
+}
+
+TEST(RenderSetPlan, OnePictureGetsNoManifestUnlessAskedFor) {
+  TempDir dir;
+  const SetPlan one = PlanSet(SetOptions({"--sn-ratio", " 7", "--out", dir / "p{sn}_{seed}.bmp"}), 12345);
+  ExpectPictures(one, {{dir / "p7_12345.bmp", kSpiral, 7, 12345, 0}});
+  EXPECT_EQ(one.pictures[0].sn.text, " 7");  // the field shows the text as given
+  EXPECT_EQ(one.manifest, "");
+  const SetPlan asked = PlanSet(SetOptions({"--out", dir / "p.bmp", "--manifest", dir / "m.csv"}), 1);
+  EXPECT_EQ(asked.manifest, dir / "m.csv");
+}
+
+TEST(RenderSetPlan, ConvertsEveryTextAsTheWindowWould) {
+  TempDir dir;
+  const SetPlan plan = PlanSet(SetOptions({"--canvas-width", " 640", "--canvas-height", "$1E0", "--block-size-x", "+8",
+                                           "--block-size-y", "0x0C", "--dot-size", "-3", "--shift-distance", "007",
+                                           "--phi", "X5A", "--sn-ratio", "x28", "--out", dir / "p.bmp"}),
+                               0);
+  const StimulusSettings& v = plan.values;
+  EXPECT_EQ(v.CanvasWidth, 640);
+  EXPECT_EQ(v.CanvasHeight, 480);
+  EXPECT_EQ(v.BlockSizeX, 8);
+  EXPECT_EQ(v.BlockSizeY, 12);
+  EXPECT_EQ(v.DotSize, -3);
+  EXPECT_EQ(v.ShiftDistance, 7);
+  EXPECT_EQ(v.Phi, 90);
+  EXPECT_EQ(v.SNRatio, 40);
+}
+
+// Of several texts the window would refuse, the one its draw reads first is
+// reported: block sizes, dot size, canvas, SN ratio, shift distance, phi.
+TEST(RenderSetPlan, ReportsTheFirstBadTextInTheWindowsReadOrder) {
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"--block-size-x", "bx"}, {"--block-size-y", "by"},     {"--dot-size", "ds"}, {"--canvas-width", "cw"},
+      {"--canvas-height", "ch"}, {"--sn-ratio", "sn"},        {"--shift-distance", "sd"}, {"--phi", "ph"}};
+  for (size_t first = 0; first < bad.size(); ++first) {
+    // Options given in reverse order, from the last field read down to `first`.
+    std::vector<std::string> args{"--out", "x.bmp"};
+    for (size_t k = bad.size(); k-- > first;) {
+      args.push_back(bad[k].first);
+      args.push_back(bad[k].second);
+    }
+    try {
+      PlanSet(SetOptions(args), 0);
+      ADD_FAILURE() << "accepted";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.what(), msg::NotANumber(bad[first].second));
+    }
+  }
+}
+
+struct CollisionCase {
+  std::vector<std::string> args;  // "@" stands for the temporary folder
+  std::string message;            // likewise
+};
+
+void PrintTo(const CollisionCase& c, std::ostream* os) {
+  for (const std::string& a : c.args) *os << a << ' ';
+}
+
+class RenderNameCollision : public ::testing::TestWithParam<CollisionCase> {};
+
+TEST_P(RenderNameCollision, IsRefusedWhilePlanning) {
+  TempDir dir;
+  const auto at = [&](std::string s) {
+    for (size_t p; (p = s.find('@')) != std::string::npos;) s.replace(p, 1, dir.path().string());
+    return s;
+  };
+  testing::fs::create_directory(dir / "real");
+  testing::fs::create_directory_symlink(dir / "real", dir / "spiral");
+  testing::fs::create_directory_symlink(dir / "real", dir / "parallel");
+  std::vector<std::string> args;
+  for (const std::string& a : GetParam().args) args.push_back(at(a));
+  try {
+    PlanSet(SetOptions(args), 4294967295u);
+    FAIL() << "accepted";
+  } catch (const UsageError& e) {
+    EXPECT_EQ(e.what(), at(GetParam().message));
+  }
+  EXPECT_EQ(dir.Listing(), (std::set<std::string>{"real", "spiral", "parallel"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RenderNameCollision,
+    ::testing::Values(
+        CollisionCase{{"--repeat", "2", "--out", "@/x.bmp"},
+                      "--out: pictures 1 and 2 would both be written to '@/x.bmp' (first '@/x.bmp'); name each "
+                      "picture apart with {n} or {seed}"},
+        CollisionCase{{"--sn-ratio", "0:10:5", "--repeat", "2", "--out", "@/x{n}.bmp"},
+                      "--out: pictures 1 and 3 would both be written to '@/x0.bmp' (first '@/x0.bmp'); name each "
+                      "picture apart with {sn} {n} or {seed}"},
+        CollisionCase{{"--stimulus", "spiral,hyperbolic", "--sn-ratio", "0:10:5", "--out", "@/{sn}.bmp"},
+                      "--out: pictures 1 and 4 would both be written to '@/0.bmp' (first '@/0.bmp'); name each "
+                      "picture apart with {sn} {stimulus}"},
+        // Different names for one file: a folder and back, links to one folder.
+        CollisionCase{{"--repeat", "2", "--out", "@/d{n}/../x.bmp"},
+                      "--out: pictures 1 and 2 would both be written to '@/d1/../x.bmp' (first '@/d0/../x.bmp'); "
+                      "name each picture apart with {n} or {seed}"},
+        CollisionCase{{"--stimulus", "spiral,parallel", "--out", "@/{stimulus}/x.bmp"},
+                      "--out: pictures 1 and 2 would both be written to '@/parallel/x.bmp' (first '@/spiral/x.bmp'); "
+                      "name each picture apart with {stimulus}"},
+        // The manifest never takes the place of a picture.
+        CollisionCase{{"--repeat", "2", "--out", "@/x{n}.bmp", "--manifest", "@/./x1.bmp"},
+                      "the manifest '@/./x1.bmp' would overwrite picture 2 '@/x1.bmp'; choose another name with "
+                      "--manifest"}));
+
+TEST(RenderSetPlan, DefaultManifestBesideAPictureNamedLikeItIsRefused) {
+  TempDir dir;
+  try {
+    PlanSet(SetOptions({"--repeat", "2", "--out", dir / "sub{n}/manifest.csv"}), 0);
+    FAIL() << "accepted";
+  } catch (const UsageError& e) {
+    EXPECT_EQ(std::string(e.what()), "the manifest '" + (dir / "sub0/manifest.csv") +
+                                         "' would overwrite picture 1 '" + (dir / "sub0/manifest.csv") +
+                                         "'; choose another name with --manifest");
+  }
+}
+
+TEST(RenderSetPlan, RefusesBadPatternsAndTooLargeSets) {
+  for (const auto& [out, message] : std::vector<std::pair<std::string, std::string>>{
+           {"x{N}.bmp", "--out: unknown placeholder '{N}'; the placeholders are {sn}, {seed}, {stimulus} and {n}"},
+           {"x{}.bmp", "--out: unknown placeholder '{}'; the placeholders are {sn}, {seed}, {stimulus} and {n}"},
+           {"x{sn.bmp", "--out: '{' without '}' in 'x{sn.bmp'"}}) {
+    try {
+      PlanSet(SetOptions({"--out", out}), 0);
+      ADD_FAILURE() << out << " accepted";
+    } catch (const UsageError& e) {
+      EXPECT_EQ(e.what(), message);
+    }
+  }
+  try {
+    PlanSet(SetOptions({"--stimulus", "spiral,parallel", "--sn-ratio", "0:1000:1", "--repeat", "500", "--out",
+                        "{stimulus}{sn}{n}"}),
+            0);
+    FAIL() << "accepted";
+  } catch (const UsageError& e) {
+    EXPECT_STREQ(e.what(), "the set would have 1001000 pictures; a set has at most 1000000");
+  }
+}
+
+TEST(RenderSetPlan, PngNeedsAPictureOfAtLeastOnePixel) {
+  EXPECT_NO_THROW(PlanSet(SetOptions({"--canvas-width", "0", "--out", "x.bmp"}), 0));
+  EXPECT_NO_THROW(PlanSet(SetOptions({"--canvas-width", "1", "--canvas-height", "1", "--out", "x.png"}), 0));
+  for (const char* size : {"--canvas-width", "--canvas-height"}) {
+    try {
+      PlanSet(SetOptions({size, "-5", "--out", "x.PNG"}), 0);
+      ADD_FAILURE() << size << " accepted";
+    } catch (const Failure& f) {
+      EXPECT_STREQ(f.what(), "a PNG picture needs a canvas of at least 1 x 1 pixels: 'x.PNG'");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorlane::render

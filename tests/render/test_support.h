@@ -1,0 +1,156 @@
+#pragma once
+// Shared pieces of the renderer tests: a temporary folder, the window's own
+// way to draw and save a picture, and runs of vorlane-render in-process or as
+// the program.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "drawing_surface.h"
+#include "memory_form.h"
+#include "pattern_engine.h"
+#include "random_source.h"
+#include "render_run.h"
+
+namespace vorlane::render::testing {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    std::string templ = (fs::temp_directory_path() / "vorlane-render-test-XXXXXX").string();
+    if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = templ;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const fs::path& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+  // The names of everything in the folder, subfolders included, relative to it.
+  std::set<std::string> Listing() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(path_)) {
+      names.insert(entry.path().lexically_relative(path_).string());
+    }
+    return names;
+  }
+
+ private:
+  fs::path path_;
+};
+
+inline std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const std::string& name, const std::string& content) {
+  std::ofstream(name, std::ios::binary) << content;
+}
+
+// The settings of one picture as the window's controls would show them.
+struct WindowSettings {
+  std::vector<std::pair<Field, std::string>> texts;  // fields that differ from the defaults
+  int32_t stimulus = kSpiral;
+  int32_t style = kDefaultPairStyle;
+  int32_t field = kDefaultFieldShape;
+  uint32_t seed = 0;
+};
+
+// The window's engine path: a form whose stimulus-type selector already
+// shows the type, a clock that reads the seed, one draw.
+inline void WindowDraw(const WindowSettings& s, DrawingSurface& surface) {
+  vorlane::testing::MemoryForm form;
+  for (const auto& [field, text] : s.texts) form.Set(field, text);
+  form.Set(Selector::StimulusType, s.stimulus);
+  form.Set(Selector::PairStyle, s.style);
+  form.Set(Selector::FieldShape, s.field);
+  FixedClock clock(s.seed);
+  RandomSource random(clock);
+  PatternEngine engine(form, surface, random);
+  engine.Draw(static_cast<StimulusType>(s.stimulus));
+  EXPECT_EQ(form.type_changes, 0);  // one pass, no nested draw
+}
+
+// The bytes of the BMP file the window saves for those settings.
+inline std::string WindowBmp(const WindowSettings& s, const TempDir& dir) {
+  DrawingSurface surface;
+  WindowDraw(s, surface);
+  const std::string name = dir / "window-reference.bmp";
+  surface.SaveToFile(name);
+  std::string bytes = ReadFile(name);
+  fs::remove(name);
+  return bytes;
+}
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// RunRender in this process, with a clock that reads clock_ms.
+inline RunResult RunInProcess(const std::vector<std::string>& args, bool show_progress = false,
+                              uint32_t clock_ms = 0) {
+  std::ostringstream out, err;
+  FixedClock clock(clock_ms);
+  RunResult r;
+  r.status = RunRender(args, out, err, clock, show_progress);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+// The vorlane-render program, found through VORLANE_RENDER, run with its
+// standard output and error in files of the folder.
+inline RunResult RunProgram(const std::vector<std::string>& args, const TempDir& scratch) {
+  const char* program = std::getenv("VORLANE_RENDER");
+  if (program == nullptr) {
+    ADD_FAILURE() << "VORLANE_RENDER is not set";
+    return {};
+  }
+  const std::string out_name = (scratch.path().parent_path() / (scratch.path().filename().string() + ".out")).string();
+  const std::string err_name = (scratch.path().parent_path() / (scratch.path().filename().string() + ".err")).string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out_fd = ::open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err_fd = ::open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(out_fd, STDOUT_FILENO);
+    ::dup2(err_fd, STDERR_FILENO);
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program, argv.data());
+    ::_exit(127);
+  }
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  RunResult r;
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  r.out = ReadFile(out_name);
+  r.err = ReadFile(err_name);
+  fs::remove(out_name);
+  fs::remove(err_name);
+  return r;
+}
+
+}  // namespace vorlane::render::testing
