@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <stdexcept>
 
+#include "int32_math.h"
+#include "int_conversion.h"
 
 TForm1* Form1 = nullptr;
 
@@ -155,6 +157,11 @@ void TForm1::BuildControls() {
   RadioGroup3->OnClick = [this] { RadioGroup3Click(RadioGroup3); };
   Button3->OnClick = [this] { Button3Click(Button3); };
   Button2->OnClick = [this] { Button2Click(Button2); };
+  Button4->OnClick = [this] { Button4Click(Button4); };
+  Button6->OnClick = [this] { Button6Click(Button6); };
+  Button5->OnClick = [this] { Button5Click(Button5); };
+  Timer1->OnTimer = [this] { Timer1Timer(Timer1); };
+  Timer2->OnTimer = [this] { Timer2Timer(Timer2); };
 
   // The keyboard order; it does not follow the places on the screen.
   SetTabOrder({BitBtn1, Button1, Button2, Edit1, Edit2, Edit3, Edit4, Edit5, Button3, Edit6, Edit7, Edit8,
@@ -207,6 +214,53 @@ void TForm1::RadioGroup2Click(QObject*) { DrawCommand(RadioGroup2->ItemIndex());
 void TForm1::RadioGroup3Click(QObject*) { DrawCommand(RadioGroup2->ItemIndex()); }
 
 void TForm1::Button3Click(QObject*) { Image1->Picture().SaveToFile(Edit5->Text()); }
+
+// ---------------------------------------------------------------- the ramp
+
+void TForm1::Button4Click(QObject*) {
+  const int32_t interval = StrToInt(Edit10->Text());
+  Timer1->SetInterval(interval);
+  Timer1->SetEnabled(true);
+  SetActiveControl(Button5);
+}
+
+void TForm1::Button6Click(QObject*) {
+  const int32_t interval = StrToInt(Edit10->Text());
+  Timer2->SetInterval(interval);
+  Timer2->SetEnabled(true);
+  SetActiveControl(Button5);
+}
+
+void TForm1::Button5Click(QObject*) {
+  Timer1->SetEnabled(false);
+  Timer2->SetEnabled(false);
+  SetActiveControl(Button1);
+}
+
+void TForm1::Timer1Timer(QObject*) {
+  const int32_t sn = StrToInt(Edit9->Text());
+  const int32_t step = StrToInt(Edit11->Text());
+  if (sn > WrapSub(100, step)) {
+    Timer1->SetEnabled(false);
+    SetActiveControl(Button1);
+    return;
+  }
+  // The draw reads the new ratio from the field.
+  Edit9->SetText(std::to_string(WrapAdd(sn, step)));
+  DrawCommand(RadioGroup2->ItemIndex());
+}
+
+void TForm1::Timer2Timer(QObject*) {
+  const int32_t sn = StrToInt(Edit9->Text());
+  const int32_t step = StrToInt(Edit11->Text());
+  if (sn < step) {
+    Timer2->SetEnabled(false);
+    SetActiveControl(Button1);
+    return;
+  }
+  Edit9->SetText(std::to_string(WrapSub(sn, step)));
+  DrawCommand(RadioGroup2->ItemIndex());
+}
 
 // ---------------------------------------------------------------- the picture
 

@@ -84,6 +84,11 @@ class TForm1 : public vorlane::ui::Form, public vorlane::SettingsForm {
   void RadioGroup1Click(QObject* Sender);
   void RadioGroup2Click(QObject* Sender);
   void RadioGroup3Click(QObject* Sender);
+  void Button4Click(QObject* Sender);  // start the upward ramp
+  void Button6Click(QObject* Sender);  // start the downward ramp
+  void Button5Click(QObject* Sender);  // stop both ramps
+  void Timer1Timer(QObject* Sender);   // one upward step, or the upward ramp's end
+  void Timer2Timer(QObject* Sender);   // one downward step, or the downward ramp's end
 
   // What the engine reads and sets.
   std::string FieldText(std::string_view control) const override;

@@ -514,8 +514,8 @@ void WindowTests::closeButtonClosesTheWindow() {
   f.show();
   QVERIFY(QTest::qWaitForWindowActive(&f));
   // A running ramp does not hold the window open.
-  f.Timer2->SetEnabled(true);
-  QVERIFY(f.Timer2->Counting());
+  QTest::mouseClick(f.Button6, Qt::LeftButton);
+  QVERIFY(f.Timer2->Enabled());
   // Right after start the close button has the focus: Space presses it.
   f.BitBtn1->setFocus();
   QTest::keyClick(f.BitBtn1, Qt::Key_Space);
