@@ -303,14 +303,24 @@ void Timer::Tick() {
       waiting_for_box_ = true;
       AfterErrorBox(this, [this] {
         waiting_for_box_ = false;
-        if (Counting()) Tick();
+        CountFromNow();
       });
     }
     return;
   }
+  const unsigned boxes = ErrorBoxesShown();
   owner_->DispatchTick([this] {
     if (OnTimer) OnTimer();
   });
+  if (ErrorBoxesShown() != boxes) CountFromNow();
+}
+
+void Timer::CountFromNow() {
+  // After an error box the next tick, which stands for every tick that fell
+  // due while the box was open, comes one interval after the box was closed:
+  // the user has that long to stop a ramp that fails at every step, or to
+  // mend the field it fails on, before the next box.
+  if (Counting()) timer_.start(interval_);
 }
 
 }  // namespace vorlane::ui

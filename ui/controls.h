@@ -181,9 +181,11 @@ class Timer : public QObject {
 
   // What one tick of the system timer does: runs OnTimer as an event, or, while
   // an error box is open, waits for it to close (several such ticks as one).
+  // After an error box, the next tick comes one interval after its closing.
   void Tick();
 
  private:
+  void CountFromNow();
   // Fails with "タイマーを取得できません" when the system gives no timer; the
   // timer then stays enabled without ticking.
   void Restart();

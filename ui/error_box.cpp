@@ -22,6 +22,7 @@ ErrorReporter& Reporter() {
 }
 
 int open_boxes = 0;
+unsigned boxes_shown = 0;
 
 struct Waiting {
   QPointer<QObject> context;
@@ -54,6 +55,8 @@ QString ErrorBoxText(const QString& message) {
 
 bool ErrorBoxOpen() { return open_boxes > 0; }
 
+unsigned ErrorBoxesShown() { return boxes_shown; }
+
 void AfterErrorBox(QObject* context, std::function<void()> fn) {
   WaitingForClose().push_back({QPointer<QObject>(context), std::move(fn)});
 }
@@ -62,6 +65,7 @@ void ShowErrorBox(const std::string& message) {
   const QString caption = ApplicationTitle();
   const QString text = ErrorBoxText(QString::fromStdString(message));
   ++open_boxes;
+  ++boxes_shown;
   struct Closed {
     ~Closed() {
       --open_boxes;

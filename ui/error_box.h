@@ -29,6 +29,9 @@ void ShowErrorBox(const std::string& message);
 // open a second box waits with AfterErrorBox.
 bool ErrorBoxOpen();
 
+// How many error boxes have been shown so far.
+unsigned ErrorBoxesShown();
+
 // Runs fn as an event of `context` once the open error box has been closed;
 // dropped if the context is gone by then.
 void AfterErrorBox(QObject* context, std::function<void()> fn);

@@ -276,13 +276,19 @@ void TForm1::showEvent(QShowEvent* event) {
   Form::showEvent(event);
   if (outer_size_matched_) return;
   outer_size_matched_ = true;
-  // The frame is known only once the window system has put one around the
-  // window.
-  QTimer::singleShot(0, this, [this] { MatchOuterSize(); });
+  // The window system tells the frame some time after the window is shown, if
+  // it puts one around it at all: look for it a few times.
+  auto* look = new QTimer(this);
+  look->setInterval(50);
+  connect(look, &QTimer::timeout, this, [this, look, tries = 0]() mutable {
+    if (MatchOuterSize() || ++tries >= 40) look->deleteLater();
+  });
+  look->start();
 }
 
-void TForm1::MatchOuterSize() {
+bool TForm1::MatchOuterSize() {
   const QSize frame = frameGeometry().size() - size();
-  if (frame.width() <= 0 && frame.height() <= 0) return;  // no frame: the client size stands
+  if (frame.width() <= 0 && frame.height() <= 0) return false;  // no frame (yet): the client size stands
   resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
+  return true;
 }

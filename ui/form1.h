@@ -106,7 +106,9 @@ class TForm1 : public vorlane::ui::Form, public vorlane::SettingsForm {
   // The draw command of the stimulus type (0 spiral, 1 parallel, 2 hyperbolic).
   void DrawCommand(int32_t type);
   void BuildControls();
-  void MatchOuterSize();
+  // Gives the window its outer size once the frame is known; false while there
+  // is no frame.
+  bool MatchOuterSize();
 
   vorlane::SystemClock system_clock_;
   vorlane::RandomSource random_;

@@ -56,6 +56,7 @@ class LayerTests : public QObject {
   void timerSameValueKeepsTheCountADifferentOneRestartsIt();
   void timerWithoutASystemTimerFailsAndStaysEnabled();
   void timerTicksWaitWhileAnErrorBoxIsOpen();
+  void timerNextTickComesAnIntervalAfterTheBoxCloses();
 };
 
 // ---------------------------------------------------------------- error box
@@ -391,6 +392,32 @@ void LayerTests::timerTicksWaitWhileAnErrorBoxIsOpen() {
   QCOMPARE(ticks, 0);
   QVERIFY(QTest::qWaitFor([&] { return ticks >= 1; }, 1000));
   QCOMPARE(ticks_while_open, 0);
+}
+
+void LayerTests::timerNextTickComesAnIntervalAfterTheBoxCloses() {
+  using Clock = std::chrono::steady_clock;
+  BoxRecorder boxes;
+  CountingForm form;
+  ui::Timer timer(&form, "Timer", 40, false);
+  std::vector<Clock::time_point> ticks, closed;
+  timer.OnTimer = [&] {
+    ticks.push_back(Clock::now());
+    throw Failure("tick");
+  };
+  // The box stays open for several intervals: without a fresh count the next
+  // tick would follow its closing at once, and the user would never get to
+  // the stop button between two boxes.
+  boxes.during = [&] {
+    QTest::qWait(150);
+    closed.push_back(Clock::now());
+  };
+  timer.SetEnabled(true);
+  QVERIFY(QTest::qWaitFor([&] { return ticks.size() >= 3; }, 5000));
+  timer.SetEnabled(false);
+  for (size_t i = 1; i < ticks.size(); ++i) {
+    QVERIFY2(ticks[i] - closed[i - 1] >= std::chrono::milliseconds(30), "a tick right after the box closed");
+  }
+  QCOMPARE(boxes.most_open, 1);
 }
 
 QTEST_MAIN(LayerTests)

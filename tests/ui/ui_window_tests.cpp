@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "application.h"
+#include "failure.h"
 #include "form1.h"
 #include "support.h"
 
@@ -47,6 +48,7 @@ class WindowTests : public QObject {
   void cleanup();
 
   void stateRightAfterStart();
+  void failingStartUpDrawIsReportedUnderTheDefaultTitle();
   void layout_data();
   void layout();
   void fontsAndColours();
@@ -118,6 +120,19 @@ void WindowTests::stateRightAfterStart() {
   QVERIFY(boxes_->boxes.empty());
   QCOMPARE(f.Image1->Picture().Pixels(), ExpectedPicture(MemoryForm(), kSpiral, kSpiral));
   QCOMPARE(f.Image1->geometry(), QRect(196, 88, 600, 600));
+}
+
+void WindowTests::failingStartUpDrawIsReportedUnderTheDefaultTitle() {
+  BoxRecorder boxes;
+  CountingClock clock;
+  clock.on_read = [] { throw Failure(msg::kOutOfResources); };
+  TForm1 form(&clock);
+  QCOMPARE(boxes.boxes.size(), size_t{1});
+  QCOMPARE(boxes.boxes[0].caption, QStringLiteral("ui_window_tests"));
+  QCOMPARE(boxes.boxes[0].text, QStringLiteral("システム リソースが足りません."));
+  // Start-up goes on: the window is complete and shows the untouched surface.
+  QCOMPARE(form.Image1->geometry(), QRect(196, 88, 600, 600));
+  QCOMPARE(form.RadioGroup2->ItemIndex(), 0);
 }
 
 void WindowTests::layout_data() {
