@@ -248,7 +248,7 @@ void LayerTests::labelAndButtonClicks() {
 
   button->setFocus();
   QTest::keyClick(button, Qt::Key_Return);
-  QTest::keyClick(button, Qt::Key_Enter);
+  QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
   QTest::keyClick(button, Qt::Key_Space);
   QTest::mouseClick(button, Qt::LeftButton);
   QCOMPARE(button_clicks, 4);
