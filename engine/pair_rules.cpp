@@ -30,47 +30,6 @@ const AngleTrig& AngleTable::Noise(int32_t degrees) {
   return table[size_t(degrees)];
 }
 
-namespace {
-struct HalfAndMid {
-  Real hx, hy, mx, my;
-};
-HalfAndMid Halves(Point dot, Point partner) {
-  return {static_cast<Real>(WrapSub(partner.x, dot.x)) / 2, static_cast<Real>(WrapSub(partner.y, dot.y)) / 2,
-          static_cast<Real>(WrapAdd(dot.x, partner.x)) / 2, static_cast<Real>(WrapAdd(dot.y, partner.y)) / 2};
-}
-PairEnds Ends(const HalfAndMid& h, Real u, Real w) {
-  return {{RoundToPixel(h.mx + u), RoundToPixel(h.my + w)}, {RoundToPixel(h.mx - u), RoundToPixel(h.my - w)}};
-}
-}  // namespace
-
-PairEnds TurnPair(Point dot, Point partner, const AngleTrig& t) {
-  const HalfAndMid h = Halves(dot, partner);
-  const Real cx = t.c * h.hx, sy = t.s * h.hy, cy = t.c * h.hy, sx = t.s * h.hx;
-  return Ends(h, cx + sy, cy - sx);
-}
-
-PairEnds MirrorPair(Point dot, Point partner, const AngleTrig& t) {
-  const HalfAndMid h = Halves(dot, partner);
-  const Real sy = t.s * h.hy, cx = t.c * h.hx, sx = t.s * h.hx, cy = t.c * h.hy;
-  return Ends(h, sy - cx, sx + cy);
-}
-
-bool InsideField(const PairEnds& ends, int32_t canvas_width, int32_t canvas_height, int32_t field_shape) {
-  if (field_shape != kCircular) return true;
-  const Real ox = static_cast<Real>(WrapAdd(ends.p1.x, ends.p2.x)) / 2 - static_cast<Real>(canvas_width) / 2;
-  const Real oy = static_cast<Real>(WrapAdd(ends.p1.y, ends.p2.y)) / 2 - static_cast<Real>(canvas_height) / 2;
-  const Real radius = static_cast<Real>(canvas_height) / 2;
-  const Real squared = ox * ox + oy * oy;
-  // Below 2^24 the squares are exact multiples of 1/4, so a point outside the
-  // circle lies at least 1/4 beyond radius^2 and its rounded root still
-  // exceeds the radius: comparing squares decides exactly as the root does.
-  constexpr Real kExact = 16777216.0L;
-  if (radius >= 0 && radius < kExact && std::fabs(ox) < kExact && std::fabs(oy) < kExact) {
-    return squared <= radius * radius;
-  }
-  return radius >= std::sqrt(squared);
-}
-
 void DrawPair(DrawingSurface& surface, const PairEnds& ends, int32_t dot_size, int32_t pair_style) {
   if (pair_style == kLines) {
     surface.MoveTo(ends.p2.x, ends.p2.y);

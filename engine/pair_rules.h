@@ -1,11 +1,14 @@
 #pragma once
 // The rules the three pattern generators share: the pair's angle, turning or
 // mirroring a pair about its midpoint, the field mask and drawing a pair.
+#include <cmath>
 #include <cstdint>
 
 #include "drawing_surface.h"
 #include "geometry.h"
+#include "int32_math.h"
 #include "random_source.h"
+#include "settings.h"
 #include "real_math.h"
 
 namespace vorlane {
@@ -36,16 +39,55 @@ class AngleTable {
   AngleTrig phi_trig_;
 };
 
+namespace detail {
+// The half vector from dot to partner and the midpoint: the integer difference
+// or sum first, then halved as a real.
+struct HalfAndMid {
+  Real hx, hy, mx, my;
+};
+inline HalfAndMid Halves(Point dot, Point partner) {
+  return {static_cast<Real>(WrapSub(partner.x, dot.x)) / 2, static_cast<Real>(WrapSub(partner.y, dot.y)) / 2,
+          static_cast<Real>(WrapAdd(dot.x, partner.x)) / 2, static_cast<Real>(WrapAdd(dot.y, partner.y)) / 2};
+}
+// The end points midpoint +- (u, w), each coordinate rounded on its own.
+inline PairEnds Ends(const HalfAndMid& h, Real u, Real w) {
+  return {{RoundToPixel(h.mx + u), RoundToPixel(h.my + w)}, {RoundToPixel(h.mx - u), RoundToPixel(h.my - w)}};
+}
+}  // namespace detail
+
 // The pair of dot and partner turned about its midpoint by the angle
 // (counter-clockwise as the surface is seen): P1 the partner, P2 the dot.
-PairEnds TurnPair(Point dot, Point partner, const AngleTrig& t);
+// Both products are formed first, then added.
+inline PairEnds TurnPair(Point dot, Point partner, const AngleTrig& t) {
+  const detail::HalfAndMid h = detail::Halves(dot, partner);
+  const Real cx = t.c * h.hx, sy = t.s * h.hy, cy = t.c * h.hy, sx = t.s * h.hx;
+  return detail::Ends(h, cx + sy, cy - sx);
+}
 // The pair mirrored across a line through its midpoint (hyperbolic pattern).
-PairEnds MirrorPair(Point dot, Point partner, const AngleTrig& t);
+inline PairEnds MirrorPair(Point dot, Point partner, const AngleTrig& t) {
+  const detail::HalfAndMid h = detail::Halves(dot, partner);
+  const Real sy = t.s * h.hy, cx = t.c * h.hx, sx = t.s * h.hx, cy = t.c * h.hy;
+  return detail::Ends(h, sy - cx, sx + cy);
+}
 
 // The field mask: square (0, and any value but 1) takes every pair; circular
 // (1) takes a pair whose midpoint lies within half the canvas height of the
 // canvas's exact centre, the boundary included.
-bool InsideField(const PairEnds& ends, int32_t canvas_width, int32_t canvas_height, int32_t field_shape);
+inline bool InsideField(const PairEnds& ends, int32_t canvas_width, int32_t canvas_height, int32_t field_shape) {
+  if (field_shape != kCircular) return true;
+  const Real ox = static_cast<Real>(WrapAdd(ends.p1.x, ends.p2.x)) / 2 - static_cast<Real>(canvas_width) / 2;
+  const Real oy = static_cast<Real>(WrapAdd(ends.p1.y, ends.p2.y)) / 2 - static_cast<Real>(canvas_height) / 2;
+  const Real radius = static_cast<Real>(canvas_height) / 2;
+  const Real squared = ox * ox + oy * oy;
+  // Below 2^24 the squares are exact multiples of 1/4, so a point outside the
+  // circle lies at least 1/4 beyond radius^2 and its rounded root still
+  // exceeds the radius: comparing squares decides exactly as the root does.
+  constexpr Real kExact = 16777216.0L;
+  if (radius >= 0 && radius < kExact && std::fabs(ox) < kExact && std::fabs(oy) < kExact) {
+    return squared <= radius * radius;
+  }
+  return radius >= std::sqrt(squared);
+}
 
 // Lines (1) draw one line from P2 to P1; dots (0, and any value but 1) draw two
 // squares of side dot_size, P1's first. Pen and brush are black already.

@@ -11,17 +11,6 @@ PairMaker::PairMaker(StimulusType type, Point centre, int32_t shift_distance)
       shift_(shift_distance),
       offset_(type == kParallel ? RoundToPixel(static_cast<Real>(shift_distance) / 2) : 0) {}
 
-Point PairMaker::Partner(Point dot) const {
-  return type_ == kParallel ? Point{WrapAdd(dot.x, shift_), dot.y} : RadialPartner(dot, centre_, shift_);
-}
-
-PairEnds PairMaker::Ends(Point dot, Point partner, const AngleTrig& trig) const {
-  const PairEnds ends = type_ == kHyperbolic ? MirrorPair(dot, partner, trig) : TurnPair(dot, partner, trig);
-  if (offset_ == 0) return ends;
-  return {{WrapSub(ends.p1.x, offset_), WrapSub(ends.p1.y, offset_)},
-          {WrapSub(ends.p2.x, offset_), WrapSub(ends.p2.y, offset_)}};
-}
-
 void PatternEngine::NewDotField() {
   random_.Randomize();
   surface_.Pen.Color = kWhite;

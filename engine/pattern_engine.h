@@ -6,7 +6,9 @@
 #include "dot_field.h"
 #include "drawing_surface.h"
 #include "geometry.h"
+#include "int32_math.h"
 #include "pair_rules.h"
+#include "partner_search.h"
 #include "random_source.h"
 #include "settings.h"
 
@@ -19,8 +21,15 @@ namespace vorlane {
 class PairMaker {
  public:
   PairMaker(StimulusType type, Point centre, int32_t shift_distance);
-  Point Partner(Point dot) const;
-  PairEnds Ends(Point dot, Point partner, const AngleTrig& trig) const;
+  Point Partner(Point dot) const {
+    return type_ == kParallel ? Point{WrapAdd(dot.x, shift_), dot.y} : RadialPartner(dot, centre_, shift_);
+  }
+  PairEnds Ends(Point dot, Point partner, const AngleTrig& trig) const {
+    const PairEnds ends = type_ == kHyperbolic ? MirrorPair(dot, partner, trig) : TurnPair(dot, partner, trig);
+    if (offset_ == 0) return ends;
+    return {{WrapSub(ends.p1.x, offset_), WrapSub(ends.p1.y, offset_)},
+            {WrapSub(ends.p2.x, offset_), WrapSub(ends.p2.y, offset_)}};
+  }
   PairEnds operator()(Point dot, const AngleTrig& trig) const { return Ends(dot, Partner(dot), trig); }
 
  private:
