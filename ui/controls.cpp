@@ -85,11 +85,25 @@ Label::Label(Form* owner, const char* name, const QString& caption, QRect place)
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   setTextFormat(Qt::PlainText);
   setFocusPolicy(Qt::NoFocus);
-  // A label is as large as its text, from its left, top corner: the sizes of
-  // the layout fit the layout's font, and a wider stand-in font must not cut
-  // the text off.
-  const QSize text = sizeHint();
-  resize(std::max(place.width(), text.width()), std::max(place.height(), text.height()));
+  FitCaption();
+}
+
+void Label::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::FontChange && !fitting_) FitCaption();
+}
+
+// The layout's sizes fit the layout's font. Where the stand-in font is wider,
+// the caption is condensed to its box rather than spill under the field beside
+// it or be cut off: every label keeps its place and stays readable.
+void Label::FitCaption() {
+  fitting_ = true;
+  QFont f = font();
+  f.setStretch(QFont::Unstretched);
+  const int needed = QFontMetrics(f).horizontalAdvance(text());
+  if (needed > width() && needed > 0) f.setStretch(std::max(60, 100 * width() / needed));
+  setFont(f);
+  fitting_ = false;
 }
 
 void Label::mousePressEvent(QMouseEvent* event) {

@@ -74,10 +74,13 @@ class Label : public QLabel {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  void FitCaption();
   Form* owner_;
   bool pressed_ = false;
+  bool fitting_ = false;
 };
 
 // A single-line edit field. Enter does nothing in it.
