@@ -28,6 +28,8 @@ void Form::Dispatch(const std::function<void()>& handler) {
   std::optional<std::string> failure;
   try {
     handler();
+  } catch (const Failure& f) {
+    failure = f.message();  // whole, even past a NUL typed into a field
   } catch (const std::bad_alloc&) {
     failure = msg::kOutOfResources;
   } catch (const std::exception& e) {

@@ -164,12 +164,14 @@ TEST(PatternDraw, AFailureInTheNestedDrawEndsBothPasses) {
 }
 
 TEST(PatternDraw, ABadTextAfterTheClearLeavesWhiteAndThePreviousEndPoints) {
-  for (Field bad : {Field::SNRatio, Field::ShiftDistance, Field::Phi}) {
+  for (auto [type, bad] : {std::pair{kSpiral, Field::SNRatio}, std::pair{kParallel, Field::ShiftDistance},
+                           std::pair{kHyperbolic, Field::Phi}, std::pair{kParallel, Field::SNRatio}}) {
     EngineFixture f;
-    f.engine.DrawSpiral();
+    f.form.Set(Selector::StimulusType, type);
+    f.engine.Draw(type);
     const DotField before = f.engine.Dots();
     f.form.Set(bad, "1 0");
-    EXPECT_EQ(f.Run([&] { f.engine.DrawSpiral(); }), "'1 0' は数値ではありません");
+    EXPECT_EQ(f.Run([&] { f.engine.Draw(type); }), "'1 0' は数値ではありません");
     EXPECT_TRUE(testing::BlackPixels(f.surface).empty());
     for (int32_t e = 0; e < 60; e += 7)
       for (int32_t i = 0; i < 60; i += 5) {
