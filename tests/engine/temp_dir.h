@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ class TempDir {
 
   const std::filesystem::path& path() const { return path_; }
   std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  // The names of everything below the folder, subfolders included, relative
+  // to it.
+  std::set<std::string> Listing() const {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(path_))
+      names.insert(e.path().lexically_relative(path_).string());
+    return names;
+  }
   // The names in the folder, sorted.
   std::vector<std::string> Names() const {
     std::vector<std::string> out;

@@ -12,11 +12,11 @@
 namespace vorlane::render {
 namespace {
 
-using testing::ReadFile;
+using testing::ReadAll;
 using testing::RunInProcess;
 using testing::RunProgram;
 using testing::TempDir;
-using testing::WriteFile;
+using testing::WriteAll;
 
 struct RefusalCase {
   std::vector<std::string> args;  // "@" stands for the temporary folder
@@ -40,7 +40,7 @@ TEST_P(RenderBadValue, PrintsTheWindowsMessageAndWritesNothing) {
   TempDir dir;
   testing::fs::create_directory(dir / "0");
   testing::fs::create_directory(dir / "1");
-  WriteFile(dir / "0/x0.bmp", "old picture");
+  WriteAll(dir / "0/x0.bmp", "old picture");
   std::vector<std::string> args;
   for (const std::string& a : GetParam().args) args.push_back(At(a, dir));
   const auto run = RunProgram(args, dir);
@@ -48,7 +48,7 @@ TEST_P(RenderBadValue, PrintsTheWindowsMessageAndWritesNothing) {
   EXPECT_EQ(run.err, At(GetParam().message, dir) + "\n");
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(dir.Listing(), (std::set<std::string>{"0", "1", "0/x0.bmp"}));
-  EXPECT_EQ(ReadFile(dir / "0/x0.bmp"), "old picture");
+  EXPECT_EQ(ReadAll(dir / "0/x0.bmp"), "old picture");
 }
 
 const std::vector<std::string> kSet = {"--sn-ratio", "0:100:50", "--repeat", "2", "--seed", "5", "--out",
@@ -130,7 +130,7 @@ TEST(RenderProgram, PrintsTheClocksSeedWhichRemakesThePicture) {
   const auto again = RunProgram({"--stimulus", "hyperbolic", "--seed", seed, "--out", dir / "again.bmp"}, dir);
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, "");
-  EXPECT_TRUE(ReadFile(dir / "clock.bmp") == ReadFile(dir / "again.bmp"));
+  EXPECT_TRUE(ReadAll(dir / "clock.bmp") == ReadAll(dir / "again.bmp"));
 }
 
 TEST(RenderProgram, ASetFromTheClockUsesOneReadingForAllItsSeeds) {

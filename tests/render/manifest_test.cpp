@@ -9,7 +9,7 @@
 namespace vorlane::render {
 namespace {
 
-using testing::ReadFile;
+using testing::ReadAll;
 using testing::RunInProcess;
 using testing::TempDir;
 
@@ -21,7 +21,7 @@ TEST(RenderManifest, OneLinePerPictureWithEverySettingAndSeed) {
                                  "--sn-ratio", "10:0:10", "--repeat", "2", "--seed", "4294967295", "--out",
                                  dir / "{stimulus}-{sn}-{n}.bmp"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadFile(dir / "manifest.csv"),
+  EXPECT_EQ(ReadAll(dir / "manifest.csv"),
             "file,stimulus,style,field,canvas_width,canvas_height,block_size_x,block_size_y,dot_size,shift_distance,"
             "phi,sn_ratio,seed,n\n"
             "hyperbolic-10-0.bmp,hyperbolic,lines,square,40,30,4,5,-2,6,45,10,4294967295,0\n"
@@ -47,7 +47,7 @@ TEST(RenderManifest, RelativeNamesAndCsvQuoting) {
                                  "9", "--out", dir / "pictures/sn {sn}, \"{seed}\".png", "--manifest",
                                  dir / "lists/set.csv"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadFile(dir / "lists/set.csv"),
+  EXPECT_EQ(ReadAll(dir / "lists/set.csv"),
             "file,stimulus,style,field,canvas_width,canvas_height,block_size_x,block_size_y,dot_size,shift_distance,"
             "phi,sn_ratio,seed,n\n"
             "\"../pictures/sn 0, \"\"9\"\".png\",spiral,dots,circular,20,20,10,10,2,10,60,0,9,0\n"
@@ -63,7 +63,7 @@ TEST(RenderManifest, OnlyForSetsOrWhenAskedFor) {
                           dir / "two.csv"})
                 .status,
             0);
-  EXPECT_EQ(ReadFile(dir / "two.csv"),
+  EXPECT_EQ(ReadAll(dir / "two.csv"),
             "file,stimulus,style,field,canvas_width,canvas_height,block_size_x,block_size_y,dot_size,shift_distance,"
             "phi,sn_ratio,seed,n\n"
             "two.bmp,spiral,dots,circular,20,600,10,10,2,10,60,100,3,0\n");
@@ -82,9 +82,9 @@ TEST(RenderManifest, ALineRemakesItsPicture) {
                           "20", "--seed", "61234568", "--out", dir / "again.bmp"})
                 .status,
             0);
-  EXPECT_NE(ReadFile(dir / "manifest.csv").find("\ns20n1.bmp,parallel,dots,circular,90,70,10,10,2,10,60,20,61234568,1\n"),
+  EXPECT_NE(ReadAll(dir / "manifest.csv").find("\ns20n1.bmp,parallel,dots,circular,90,70,10,10,2,10,60,20,61234568,1\n"),
             std::string::npos);
-  EXPECT_TRUE(ReadFile(dir / "again.bmp") == ReadFile(dir / "s20n1.bmp"));
+  EXPECT_TRUE(ReadAll(dir / "again.bmp") == ReadAll(dir / "s20n1.bmp"));
 }
 
 }  // namespace

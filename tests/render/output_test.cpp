@@ -14,7 +14,7 @@
 namespace vorlane::render {
 namespace {
 
-using testing::ReadFile;
+using testing::ReadAll;
 using testing::RunInProcess;
 using testing::RunProgram;
 using testing::TempDir;
@@ -52,7 +52,7 @@ TEST_P(RenderMatchesWindow, BmpIsByteIdentical) {
 
     const std::string expected = WindowBmp({kTexts, stimulus, style, field, seed}, dir);
     ASSERT_EQ(expected.size(), 54u + 420u * 300u * 4u);
-    EXPECT_TRUE(ReadFile(dir / "picture.bmp") == expected) << "seed " << seed;
+    EXPECT_TRUE(ReadAll(dir / "picture.bmp") == expected) << "seed " << seed;
   }
 }
 
@@ -66,7 +66,7 @@ TEST(RenderMatchesWindowDefaults, DefaultSettingsAreTheWindowsStartPicture) {
   ASSERT_EQ(run.status, 0) << run.err;
   WindowSettings window;
   window.seed = 45296789;
-  EXPECT_TRUE(ReadFile(dir / "start.bmp") == WindowBmp(window, dir));
+  EXPECT_TRUE(ReadAll(dir / "start.bmp") == WindowBmp(window, dir));
 }
 
 // Every picture of a set is the window's picture for its SN level and seed.
@@ -84,15 +84,15 @@ TEST(RenderSetMatchesWindow, EveryPictureAtItsLevelAndSeed) {
                          stimulus, kLines, kDefaultFieldShape, 4294967295u + n};
         const std::string file = dir / (std::string(StimulusName(static_cast<StimulusType>(stimulus))) + "_" +
                                         std::to_string(sn) + "_" + std::to_string(n) + ".bmp");
-        EXPECT_TRUE(ReadFile(file) == WindowBmp(w, dir)) << file;
+        EXPECT_TRUE(ReadAll(file) == WindowBmp(w, dir)) << file;
         ++checked;
       }
     }
   }
   EXPECT_EQ(checked, 12u);
   // The repeats differ from each other and the levels differ at one seed.
-  EXPECT_NE(ReadFile(dir / "spiral_50_0.bmp"), ReadFile(dir / "spiral_50_1.bmp"));
-  EXPECT_NE(ReadFile(dir / "spiral_100_0.bmp"), ReadFile(dir / "spiral_0_0.bmp"));
+  EXPECT_NE(ReadAll(dir / "spiral_50_0.bmp"), ReadAll(dir / "spiral_50_1.bmp"));
+  EXPECT_NE(ReadAll(dir / "spiral_100_0.bmp"), ReadAll(dir / "spiral_0_0.bmp"));
 }
 
 std::vector<uint32_t> DecodedPixels(const std::string& file) {
@@ -115,7 +115,7 @@ TEST(RenderPng, DecodesToTheWindowsPixels) {
     args.insert(args.end(), {"--stimulus", name, "--seed", "777", "--out", dir / (name + ".PNG")});
     const auto run = RunInProcess(args);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadFile(dir / (name + ".PNG")).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(ReadAll(dir / (name + ".PNG")).substr(0, 8), "\x89PNG\r\n\x1a\n");
 
     DrawingSurface window;
     WindowDraw({kTexts, stimulus, kDefaultPairStyle, kDefaultFieldShape, 777}, window);
@@ -133,7 +133,7 @@ TEST(RenderPng, KeepsOtherColoursExactly) {
   surface.Pen.Color = surface.Brush.Color = 0x3366CC;
   surface.Rectangle(1, 1, 3, 3);
   const std::vector<char> png = EncodePng(surface);
-  testing::WriteFile(dir / "colour.png", std::string(png.begin(), png.end()));
+  testing::WriteAll(dir / "colour.png", std::string(png.begin(), png.end()));
   EXPECT_TRUE(DecodedPixels(dir / "colour.png") == surface.Pixels());
   EXPECT_EQ(FromPixel(DecodedPixels(dir / "colour.png")[5 + 1]), 0x3366CCu);
 }
@@ -141,10 +141,10 @@ TEST(RenderPng, KeepsOtherColoursExactly) {
 TEST(RenderOutput, FormatFollowsTheNameAndReplacesAnExistingFile) {
   TempDir dir;
   for (const char* name : {"a.bmp", "b", "c.png.bak", "d.jpg", "e.png", "f.Png"}) {
-    testing::WriteFile(dir / name, "old content");
+    testing::WriteAll(dir / name, "old content");
     const auto run = RunInProcess({"--seed", "5", "--canvas-width", "64", "--canvas-height", "48", "--out", dir / name});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::string content = ReadFile(dir / name);
+    const std::string content = ReadAll(dir / name);
     const bool png = IsPngName(name);
     EXPECT_EQ(content.substr(0, 2), png ? "\x89P" : "BM") << name;
     if (!png) {

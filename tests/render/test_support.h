@@ -22,50 +22,15 @@
 #include "pattern_engine.h"
 #include "random_source.h"
 #include "render_run.h"
+#include "temp_dir.h"
 
 namespace vorlane::render::testing {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string templ = (fs::temp_directory_path() / "vorlane-render-test-XXXXXX").string();
-    if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = templ;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const fs::path& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-  // The names of everything in the folder, subfolders included, relative to it.
-  std::set<std::string> Listing() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(path_)) {
-      names.insert(entry.path().lexically_relative(path_).string());
-    }
-    return names;
-  }
-
- private:
-  fs::path path_;
-};
-
-inline std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFile(const std::string& name, const std::string& content) {
-  std::ofstream(name, std::ios::binary) << content;
-}
+using vorlane::testing::ReadAll;
+using vorlane::testing::TempDir;
+using vorlane::testing::WriteAll;
 
 // The settings of one picture as the window's controls would show them.
 struct WindowSettings {
@@ -97,7 +62,7 @@ inline std::string WindowBmp(const WindowSettings& s, const TempDir& dir) {
   WindowDraw(s, surface);
   const std::string name = dir / "window-reference.bmp";
   surface.SaveToFile(name);
-  std::string bytes = ReadFile(name);
+  std::string bytes = ReadAll(name);
   fs::remove(name);
   return bytes;
 }
@@ -146,8 +111,8 @@ inline RunResult RunProgram(const std::vector<std::string>& args, const TempDir&
   ::waitpid(pid, &wstatus, 0);
   RunResult r;
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  r.out = ReadFile(out_name);
-  r.err = ReadFile(err_name);
+  r.out = ReadAll(out_name);
+  r.err = ReadAll(err_name);
   fs::remove(out_name);
   fs::remove(err_name);
   return r;
