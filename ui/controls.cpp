@@ -284,7 +284,12 @@ Timer::Timer(Form* owner, const char* name, int32_t interval, bool enabled)
     : QObject(owner), owner_(owner), timer_(this), interval_(interval), enabled_(enabled) {
   setObjectName(QString::fromLatin1(name));
   timer_.setTimerType(Qt::PreciseTimer);
-  connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+  connect(&timer_, &QTimer::timeout, this, [this] {
+    // The pause after an error box is over: back to the regular interval,
+    // counted from this tick.
+    if (timer_.interval() != interval_) timer_.setInterval(interval_);
+    Tick();
+  });
   Restart();
 }
 
@@ -332,12 +337,15 @@ void Timer::Tick() {
   if (ErrorBoxesShown() != boxes) CountFromNow();
 }
 
+int32_t Timer::pause_after_error_box_ = 1000;
+
 void Timer::CountFromNow() {
   // After an error box the next tick, which stands for every tick that fell
-  // due while the box was open, comes one interval after the box was closed:
-  // the user has that long to stop a ramp that fails at every step, or to
-  // mend the field it fails on, before the next box.
-  if (Counting()) timer_.start(interval_);
+  // due while the box was open, comes one interval after the box was closed,
+  // and never sooner than a pause a person can act in: the user has that long
+  // to stop a ramp that fails at every step, or to mend the field it fails
+  // on, before the next box.
+  if (Counting()) timer_.start(std::max(interval_, pause_after_error_box_));
 }
 
 }  // namespace vorlane::ui

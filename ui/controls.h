@@ -184,8 +184,12 @@ class Timer : public QObject {
 
   // What one tick of the system timer does: runs OnTimer as an event, or, while
   // an error box is open, waits for it to close (several such ticks as one).
-  // After an error box, the next tick comes one interval after its closing.
+  // After an error box, the next tick comes one interval after its closing,
+  // but no sooner than PauseAfterErrorBox milliseconds.
   void Tick();
+
+  static int32_t PauseAfterErrorBox() { return pause_after_error_box_; }
+  static void SetPauseAfterErrorBox(int32_t ms) { pause_after_error_box_ = ms; }
 
  private:
   void CountFromNow();
@@ -198,6 +202,7 @@ class Timer : public QObject {
   int32_t interval_;
   bool enabled_;
   bool waiting_for_box_ = false;
+  static int32_t pause_after_error_box_;
 };
 
 }  // namespace vorlane::ui

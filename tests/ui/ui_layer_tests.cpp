@@ -3,6 +3,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <utility>
 #include <QThread>
 #include <chrono>
 #include <stdexcept>
@@ -36,6 +37,7 @@ class LayerTests : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase();
   void errorBoxText_data();
   void errorBoxText();
   void errorBoxCaptionIsTheApplicationTitle();
@@ -57,7 +59,12 @@ class LayerTests : public QObject {
   void timerWithoutASystemTimerFailsAndStaysEnabled();
   void timerTicksWaitWhileAnErrorBoxIsOpen();
   void timerNextTickComesAnIntervalAfterTheBoxCloses();
+  void timerPausesAfterABoxLongEnoughForAPersonToAct();
 };
+
+// The timers here run at intervals of a few milliseconds; the pause a person
+// gets after an error box has a test of its own.
+void LayerTests::initTestCase() { ui::Timer::SetPauseAfterErrorBox(0); }
 
 // ---------------------------------------------------------------- error box
 
@@ -418,6 +425,34 @@ void LayerTests::timerNextTickComesAnIntervalAfterTheBoxCloses() {
     QVERIFY2(ticks[i] - closed[i - 1] >= std::chrono::milliseconds(30), "a tick right after the box closed");
   }
   QCOMPARE(boxes.most_open, 1);
+}
+
+// At an interval of a few milliseconds a ramp that fails at every step would
+// bring its next box back before anyone could reach the stop button: after a
+// box the timer waits at least the pause, then goes on at its interval.
+void LayerTests::timerPausesAfterABoxLongEnoughForAPersonToAct() {
+  using Clock = std::chrono::steady_clock;
+  ui::Timer::SetPauseAfterErrorBox(150);
+  BoxRecorder boxes;
+  CountingForm form;
+  ui::Timer timer(&form, "Timer", 2, false);
+  std::vector<Clock::time_point> ticks;
+  Clock::time_point closed;
+  bool fail = true;
+  timer.OnTimer = [&] {
+    ticks.push_back(Clock::now());
+    if (std::exchange(fail, false)) throw Failure("tick");
+  };
+  boxes.during = [&] { closed = Clock::now(); };
+  timer.SetEnabled(true);
+  QVERIFY(QTest::qWaitFor([&] { return ticks.size() >= 5; }, 5000));
+  timer.SetEnabled(false);
+  QCOMPARE(boxes.boxes.size(), size_t{1});
+  QVERIFY2(ticks[1] - closed >= std::chrono::milliseconds(140), "the next tick came before the pause was over");
+  // Then the regular interval again: the three ticks after it come in far
+  // less than another pause.
+  QVERIFY(ticks[4] - ticks[1] < std::chrono::milliseconds(140));
+  ui::Timer::SetPauseAfterErrorBox(0);
 }
 
 QTEST_MAIN(LayerTests)

@@ -71,6 +71,8 @@ class RampTests : public QObject {
 };
 
 void RampTests::init() {
+  // The pause a person gets after an error box has a test of its own.
+  ui::Timer::SetPauseAfterErrorBox(0);
   boxes_ = std::make_unique<BoxRecorder>();
   clock_ = std::make_unique<CountingClock>();
   form_ = std::make_unique<TForm1>(clock_.get());
@@ -85,6 +87,7 @@ void RampTests::cleanup() {
   form_.reset();
   clock_.reset();
   boxes_.reset();
+  ui::Timer::SetPauseAfterErrorBox(1000);
 }
 
 // ---------------------------------------------------------------- steps
