@@ -19,11 +19,15 @@ constexpr int32_t WrapMul(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
 
+// Whether Div(a, b) succeeds.
+constexpr bool Divides(int32_t a, int32_t b) {
+  return b != 0 && !(a == std::numeric_limits<int32_t>::min() && b == -1);
+}
+
 // Integer division truncating toward zero, with the two failures of the
 // platform's div.
 inline int32_t Div(int32_t a, int32_t b) {
-  if (b == 0) throw Failure(msg::kDivisionByZero);
-  if (a == std::numeric_limits<int32_t>::min() && b == -1) throw Failure(msg::kIntOverflow);
+  if (!Divides(a, b)) throw Failure(b == 0 ? msg::kDivisionByZero : msg::kIntOverflow);
   return a / b;
 }
 

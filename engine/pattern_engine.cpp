@@ -21,12 +21,17 @@ void PatternEngine::NewDotField() {
   surface_.Pen.Color = kBlack;
   const int32_t width = ReadField(form_, Field::CanvasWidth);
   const int32_t height = ReadField(form_, Field::CanvasHeight);
+  // Room for the grid first: a dot field too large for memory must leave the
+  // picture as it was. A division that fails does so below, after the resize.
+  if (Divides(width, block_x) && Divides(height, block_y)) {
+    const int32_t columns = width / block_x, rows = height / block_y;
+    if (columns > 0 && rows > 0) dots_.Reserve(columns, rows);
+  }
   surface_.SetWidth(width);
   surface_.SetHeight(height);
   const int32_t columns = Div(width, block_x);
   const int32_t rows = Div(height, block_y);
   const bool has_cells = columns > 0 && rows > 0;
-  if (has_cells) dots_.Reserve(columns, rows);
   dots_.CenterX = Div(width, 2);
   dots_.CenterY = Div(height, 2);
   surface_.Brush.Color = kBlack;

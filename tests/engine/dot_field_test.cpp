@@ -201,5 +201,31 @@ TEST(NewDotField, GridsTooLargeForMemoryFailAndChangeNothing) {
   EXPECT_EQ(f.engine.Dots().DotX(3, 4), dot);
 }
 
+// Canvases the machine cannot hold: the out-of-memory message, and the
+// picture and dots of the draw before stay exactly as they were.
+TEST(PatternDraw, ACanvasTooLargeForMemoryKeepsThePreviousPicture) {
+  struct Case {
+    const char *width, *height, *block;
+  };
+  for (const Case& c : {Case{"100000", "100000", "10"},  // the surface
+                        Case{"8000", "8000", "1"}}) {    // the grids: 64 million cells
+    EngineFixture f;
+    f.engine.DrawSpiral();
+    const std::vector<uint32_t> picture = f.surface.Pixels();
+    const int32_t dot = f.engine.Dots().DotX(30, 30), p1 = f.engine.Dots().P1Y(12, 40);
+    f.form.Set(Field::CanvasWidth, c.width);
+    f.form.Set(Field::CanvasHeight, c.height);
+    f.form.Set(Field::BlockSizeX, c.block);
+    f.form.Set(Field::BlockSizeY, c.block);
+    EXPECT_EQ(f.Run([&] { f.engine.DrawSpiral(); }), "システム リソースが足りません") << c.width;
+    EXPECT_EQ(f.surface.Width(), 600);
+    EXPECT_EQ(f.surface.Height(), 600);
+    EXPECT_TRUE(f.surface.Pixels() == picture);
+    EXPECT_EQ(f.engine.Dots().DotX(30, 30), dot);
+    EXPECT_EQ(f.engine.Dots().P1Y(12, 40), p1);
+    EXPECT_EQ(f.engine.Dots().CenterX, 300);
+  }
+}
+
 }  // namespace
 }  // namespace vorlane
