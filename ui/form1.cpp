@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <stdexcept>
+#include <utility>
 
 #include "int32_math.h"
 #include "int_conversion.h"
@@ -171,21 +172,22 @@ void TForm1::BuildControls() {
 
 // ---------------------------------------------------------------- settings
 
+// The engine asks by control name, for a selector at every pair: plain name
+// comparisons, no conversion of names.
 std::string TForm1::FieldText(std::string_view control) const {
-  for (const Edit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10, Edit11}) {
-    if (edit->objectName() == QLatin1String(control.data(), static_cast<qsizetype>(control.size()))) {
-      return edit->Text();
-    }
+  const std::pair<std::string_view, const Edit*> fields[] = {
+      {"Edit1", Edit1}, {"Edit2", Edit2}, {"Edit3", Edit3}, {"Edit4", Edit4},   {"Edit5", Edit5},   {"Edit6", Edit6},
+      {"Edit7", Edit7}, {"Edit8", Edit8}, {"Edit9", Edit9}, {"Edit10", Edit10}, {"Edit11", Edit11}};
+  for (const auto& [name, edit] : fields) {
+    if (name == control) return edit->Text();
   }
   throw std::invalid_argument("no edit field " + std::string(control));
 }
 
 int32_t TForm1::SelectorIndex(std::string_view control) const {
-  for (const RadioGroup* group : {RadioGroup1, RadioGroup2, RadioGroup3}) {
-    if (group->objectName() == QLatin1String(control.data(), static_cast<qsizetype>(control.size()))) {
-      return group->ItemIndex();
-    }
-  }
+  if (control == "RadioGroup1") return RadioGroup1->ItemIndex();
+  if (control == "RadioGroup2") return RadioGroup2->ItemIndex();
+  if (control == "RadioGroup3") return RadioGroup3->ItemIndex();
   throw std::invalid_argument("no selector " + std::string(control));
 }
 
