@@ -164,8 +164,9 @@ TEST(PatternDraw, AFailureInTheNestedDrawEndsBothPasses) {
 }
 
 TEST(PatternDraw, ABadTextAfterTheClearLeavesWhiteAndThePreviousEndPoints) {
-  for (auto [type, bad] : {std::pair{kSpiral, Field::SNRatio}, std::pair{kParallel, Field::ShiftDistance},
-                           std::pair{kHyperbolic, Field::Phi}, std::pair{kParallel, Field::SNRatio}}) {
+  for (auto [pattern, bad] : {std::pair{kSpiral, Field::SNRatio}, std::pair{kParallel, Field::ShiftDistance},
+                              std::pair{kHyperbolic, Field::Phi}, std::pair{kParallel, Field::SNRatio}}) {
+    const StimulusType type = pattern;  // a lambda below takes it
     EngineFixture f;
     f.form.Set(Selector::StimulusType, type);
     f.engine.Draw(type);
