@@ -75,18 +75,22 @@ inline PairEnds MirrorPair(Point dot, Point partner, const AngleTrig& t) {
 // canvas's exact centre, the boundary included.
 inline bool InsideField(const PairEnds& ends, int32_t canvas_width, int32_t canvas_height, int32_t field_shape) {
   if (field_shape != kCircular) return true;
+  // Twice the midpoint's offset from the exact centre, and the diameter: the
+  // integer sums of the rule before they are halved.
+  const int64_t ax = int64_t{WrapAdd(ends.p1.x, ends.p2.x)} - canvas_width;
+  const int64_t ay = int64_t{WrapAdd(ends.p1.y, ends.p2.y)} - canvas_height;
+  const int64_t diameter = canvas_height;
+  // Below 2^25 the halves and their squares are exact in extended precision,
+  // and a point outside the circle lies at least 1/4 beyond radius^2, so its
+  // rounded root still exceeds the radius: comparing the integer squares
+  // decides exactly as the root does.
+  constexpr int64_t kExact = int64_t{1} << 25;
+  if (diameter >= 0 && diameter < kExact && ax > -kExact && ax < kExact && ay > -kExact && ay < kExact) {
+    return ax * ax + ay * ay <= diameter * diameter;
+  }
   const Real ox = static_cast<Real>(WrapAdd(ends.p1.x, ends.p2.x)) / 2 - static_cast<Real>(canvas_width) / 2;
   const Real oy = static_cast<Real>(WrapAdd(ends.p1.y, ends.p2.y)) / 2 - static_cast<Real>(canvas_height) / 2;
-  const Real radius = static_cast<Real>(canvas_height) / 2;
-  const Real squared = ox * ox + oy * oy;
-  // Below 2^24 the squares are exact multiples of 1/4, so a point outside the
-  // circle lies at least 1/4 beyond radius^2 and its rounded root still
-  // exceeds the radius: comparing squares decides exactly as the root does.
-  constexpr Real kExact = 16777216.0L;
-  if (radius >= 0 && radius < kExact && std::fabs(ox) < kExact && std::fabs(oy) < kExact) {
-    return squared <= radius * radius;
-  }
-  return radius >= std::sqrt(squared);
+  return static_cast<Real>(canvas_height) / 2 >= std::sqrt(ox * ox + oy * oy);
 }
 
 // Lines (1) draw one line from P2 to P1; dots (0, and any value but 1) draw two
