@@ -32,8 +32,6 @@ class RandomSource {
 
   uint32_t Seed() const { return seed_; }
   void SetSeed(uint32_t seed) { seed_ = seed; }
-  Clock& GetClock() { return *clock_; }
-  void SetClock(Clock& clock) { clock_ = &clock; }
 
  private:
   Clock* clock_;
