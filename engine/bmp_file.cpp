@@ -1,7 +1,6 @@
 #include "bmp_file.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "safe_file.h"
 
@@ -15,6 +14,17 @@ void Put16(uint8_t* p, uint32_t v) {
 void Put32(uint8_t* p, uint32_t v) {
   Put16(p, v);
   Put16(p + 2, v >> 16);
+}
+// Each pixel is blue, green, red, 0: the stored 0xFFRRGGBB without its top
+// byte, in little-endian order.
+void PackPixels(const uint32_t* src, size_t n, uint8_t* d) {
+  for (size_t x = 0; x < n; ++x, d += 4) {
+    const uint32_t p = src[x];
+    d[0] = uint8_t(p);
+    d[1] = uint8_t(p >> 8);
+    d[2] = uint8_t(p >> 16);
+    d[3] = 0;
+  }
 }
 }  // namespace
 
@@ -34,27 +44,29 @@ std::array<uint8_t, kBmpHeaderSize> BmpHeader(int32_t width, int32_t height) {
   return h;
 }
 
+std::vector<uint8_t> EncodeBmp(int32_t width, int32_t height, const uint32_t* pixels) {
+  const auto header = BmpHeader(width, height);
+  const size_t row_bytes = size_t(width) * 4u;
+  std::vector<uint8_t> bytes(header.size() + row_bytes * size_t(height));
+  std::copy(header.begin(), header.end(), bytes.begin());
+  uint8_t* d = bytes.data() + header.size();
+  for (int32_t y = height - 1; y >= 0; --y, d += row_bytes) PackPixels(pixels + size_t(y) * size_t(width), size_t(width), d);
+  return bytes;
+}
+
 void WriteBmpFile(const std::string& file_name, int32_t width, int32_t height, const uint32_t* pixels) {
   SafeFileWriter out(file_name);
   const auto header = BmpHeader(width, height);
   out.Write(header.data(), header.size());
-  // Each pixel is blue, green, red, 0: the stored 0xFFRRGGBB without its top
-  // byte, in little-endian order. Rows go out bottom row first, through a
-  // buffer of fixed size so that a wide picture needs no second copy.
+  // Rows go out bottom row first, through a buffer of fixed size so that a
+  // large picture needs no second copy.
   constexpr size_t kChunkPixels = 16384;
   std::vector<uint8_t> buffer(kChunkPixels * 4u);
   for (int32_t y = height - 1; y >= 0; --y) {
     const uint32_t* src = pixels + size_t(y) * size_t(width);
     for (size_t x0 = 0; x0 < size_t(width); x0 += kChunkPixels) {
       const size_t n = std::min(kChunkPixels, size_t(width) - x0);
-      for (size_t x = 0; x < n; ++x) {
-        const uint32_t p = src[x0 + x];
-        uint8_t* d = &buffer[x * 4u];
-        d[0] = uint8_t(p);
-        d[1] = uint8_t(p >> 8);
-        d[2] = uint8_t(p >> 16);
-        d[3] = 0;
-      }
+      PackPixels(src + x0, n, buffer.data());
       out.Write(buffer.data(), n * 4u);
     }
   }

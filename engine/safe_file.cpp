@@ -30,7 +30,15 @@ unsigned CurrentUmask() {
 
 }  // namespace
 
-SafeFileWriter::SafeFileWriter(const std::string& file_name) : name_(file_name) {
+SafeFileWriter::SafeFileWriter(const std::string& file_name) : SafeFileWriter(file_name, false) {}
+
+std::unique_ptr<SafeFileWriter> SafeFileWriter::ForReplace(const std::string& file_name) {
+  std::unique_ptr<SafeFileWriter> writer(new SafeFileWriter(file_name, true));
+  if (writer->in_place_refused_) writer.reset();
+  return writer;
+}
+
+SafeFileWriter::SafeFileWriter(const std::string& file_name, bool replace_only) : name_(file_name) {
   IgnoreFileSizeSignal();
   const auto cannot_create = [&] { return Failure(msg::CannotCreate(name_)); };
   if (name_.empty() || name_.find('\0') != std::string::npos) throw cannot_create();
@@ -49,6 +57,10 @@ SafeFileWriter::SafeFileWriter(const std::string& file_name) : name_(file_name) 
     if (S_ISDIR(st.st_mode) || ::access(target_.c_str(), W_OK) != 0) throw cannot_create();
     if (!S_ISREG(st.st_mode)) {
       // A device or pipe is written in place; there is nothing to replace.
+      if (replace_only) {
+        in_place_refused_ = true;
+        return;
+      }
       fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
       if (fd_ < 0) throw cannot_create();
       return;
@@ -94,11 +106,14 @@ void SafeFileWriter::Write(const void* data, size_t size) {
   }
 }
 
-void SafeFileWriter::Commit() {
+void SafeFileWriter::Finish() {
+  if (finished_) return;
+  if (fd_ < 0) throw Failure(msg::kWriteError);  // a failed write already removed the file
   if (temp_path_.empty()) {
     const int rc = ::close(fd_);
     fd_ = -1;
-    committed_ = true;
+    finished_ = true;
+    committed_ = true;  // written in place: nothing is left to remove or rename
     if (rc != 0) throw Failure(msg::kWriteError);
     return;
   }
@@ -117,6 +132,12 @@ void SafeFileWriter::Commit() {
     Discard();
     throw Failure(msg::kWriteError);
   }
+  finished_ = true;
+}
+
+void SafeFileWriter::Commit() {
+  Finish();
+  if (temp_path_.empty()) return;
   if (::rename(temp_path_.c_str(), target_.c_str()) != 0) {
     Discard();
     throw Failure(msg::CannotCreate(name_));

@@ -1,21 +1,22 @@
 #pragma once
-// Writes a drawn picture: a 32-bit BMP file exactly as the window saves it,
-// or PNG (through Qt's image writer) for a name ending in ".png".
+// The file of a drawn picture: a 32-bit BMP exactly as the window saves it,
+// or PNG (png_encoder.h) for a name ending in ".png".
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "drawing_surface.h"
+#include "png_encoder.h"
 
 namespace vorlane::render {
 
 // True for a name ending in ".png", in any case.
 bool IsPngName(std::string_view name);
 
-// The surface as PNG bytes: 1 bit per pixel when it holds only black and
-// white (as every drawn pattern does), 8-bit RGB otherwise. Fails with the write-error message when Qt cannot
-// encode it (an empty surface).
-std::vector<char> EncodePng(const DrawingSurface& surface);
+// The bytes of the file the name gets for the surface: PNG for a ".png" name,
+// the window's BMP otherwise. Fails as the encoder does.
+std::vector<uint8_t> EncodePicture(const DrawingSurface& surface, const std::string& file);
 
 // Writes the surface under the name, replacing an existing file only once
 // the new one is complete. Fails as the window's save does.

@@ -121,6 +121,12 @@ Options ParseOptions(const std::vector<std::string>& args) {
         throw UsageError("--repeat: '" + value + "' is not a whole number from 1 to " + std::to_string(kMaxPictures));
       }
       o.repeat = static_cast<uint32_t>(*repeat);
+    } else if (name == "--jobs") {
+      const auto jobs = ParseUnsigned(value, kMaxJobs);
+      if (!jobs || *jobs == 0) {
+        throw UsageError("--jobs: '" + value + "' is not a whole number from 1 to " + std::to_string(kMaxJobs));
+      }
+      o.jobs = static_cast<uint32_t>(*jobs);
     } else if (name == "--out") {
       o.out = value;
       have_out = true;
@@ -191,6 +197,11 @@ Output:
                   One line per picture: its file (relative to the manifest's
                   folder), stimulus, every setting and its seed. It is written
                   after the last picture.
+  --jobs N        draw N pictures at once (1 to 256); default one for each
+                  processor. The files, the manifest, the progress and any
+                  failure are the same for every N: pictures are put in place
+                  in set order, and a failure leaves exactly the pictures
+                  before the failing one written.
   --help          show this text
 
 A set of more than one picture shows its progress on standard error when that

@@ -21,6 +21,8 @@ class UsageError : public std::runtime_error {
 
 // The largest set one run writes.
 inline constexpr uint64_t kMaxPictures = 1'000'000;
+// The most pictures drawn at once (--jobs).
+inline constexpr uint32_t kMaxJobs = 256;
 
 struct Options {
   // The geometries to draw, in the order given; one or more, no repeats.
@@ -35,6 +37,7 @@ struct Options {
   uint32_t repeat = 1;
   std::string out;                      // the output name pattern
   std::optional<std::string> manifest;  // --manifest, when given
+  uint32_t jobs = 0;                    // --jobs; 0: one per processor the program may use
   bool help = false;
 
   Options();

@@ -1,10 +1,14 @@
 #include "render_run.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <set>
+#include <thread>
 
 #include "failure.h"
 #include "manifest.h"
@@ -13,6 +17,7 @@
 #include "render_form.h"
 #include "render_options.h"
 #include "set_plan.h"
+#include "set_writer.h"
 
 namespace vorlane::render {
 
@@ -39,31 +44,65 @@ void CheckTargets(const SetPlan& plan) {
   if (!plan.manifest.empty()) check(plan.manifest, plan.manifest_key);
 }
 
+// One worker's engine: the window's form, surface, clock and random source.
+class EngineMaker : public PictureMaker {
+ public:
+  explicit EngineMaker(const Options& options) : random_(clock_), engine_(form_, surface_, random_) {
+    for (Field f : {Field::CanvasWidth, Field::CanvasHeight, Field::BlockSizeX, Field::BlockSizeY, Field::DotSize,
+                    Field::ShiftDistance, Field::Phi}) {
+      form_.SetText(f, options.Text(f));
+    }
+    form_.SetSelector(Selector::PairStyle, options.pair_style);
+    form_.SetSelector(Selector::FieldShape, options.field_shape);
+  }
+
+  std::vector<uint8_t> Make(const Picture& p) override {
+    form_.SetText(Field::SNRatio, p.sn.text);
+    // The selector already shows the type: the draw is a single pass.
+    form_.SetSelector(Selector::StimulusType, p.stimulus);
+    clock_.Set(p.seed);
+    engine_.Draw(p.stimulus);
+    return EncodePicture(surface_, p.file);
+  }
+
+ private:
+  RenderForm form_;
+  DrawingSurface surface_;
+  FixedClock clock_;
+  RandomSource random_;
+  PatternEngine engine_;
+};
+
+// The processors this process may run on.
+int ProcessorCount() {
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(CPU_COUNT(&set), 1);
+  return int(std::max(std::thread::hardware_concurrency(), 1u));
+}
+
+// Workers for the set: as asked, but no more than there are pictures, and
+// few enough that their pictures (surface and file bytes each) stay within
+// the memory one picture of the largest size takes, so that a set that fits
+// with one job fits with many.
+int Jobs(const Options& options, const SetPlan& plan) {
+  const uint64_t asked = options.jobs > 0 ? options.jobs : uint64_t(ProcessorCount());
+  const uint64_t pixels = uint64_t(std::max(plan.values.CanvasWidth, 0)) * uint64_t(std::max(plan.values.CanvasHeight, 0));
+  const uint64_t per_worker = std::max<uint64_t>(pixels * 4u * 2u, 1);
+  const uint64_t budget = std::max<uint64_t>(DrawingSurface::kMaxPixelBytes * 2u, per_worker);
+  return int(std::clamp<uint64_t>(std::min(asked, budget / per_worker), 1, std::max<size_t>(plan.pictures.size(), 1)));
+}
+
 void DrawAndWrite(const Options& options, const SetPlan& plan, std::ostream& err, bool show_progress,
                   size_t& written) {
-  RenderForm form;
-  for (Field f : {Field::CanvasWidth, Field::CanvasHeight, Field::BlockSizeX, Field::BlockSizeY, Field::DotSize,
-                  Field::ShiftDistance, Field::Phi}) {
-    form.SetText(f, options.Text(f));
-  }
-  form.SetSelector(Selector::PairStyle, options.pair_style);
-  form.SetSelector(Selector::FieldShape, options.field_shape);
-
-  DrawingSurface surface;
-  FixedClock clock;
-  RandomSource random(clock);
-  PatternEngine engine(form, surface, random);
+  SetWriterOptions set_options;
+  set_options.jobs = Jobs(options, plan);
   const size_t total = plan.pictures.size();
-  for (const Picture& p : plan.pictures) {
-    form.SetText(Field::SNRatio, p.sn.text);
-    // The selector already shows the type: the draw is a single pass.
-    form.SetSelector(Selector::StimulusType, p.stimulus);
-    clock.Set(p.seed);
-    engine.Draw(p.stimulus);
-    WritePicture(surface, p.file);
-    ++written;
-    if (show_progress) err << '\r' << kProgram << ": picture " << written << " of " << total << std::flush;
-  }
+  WriteSet(
+      plan.pictures, set_options, [&] { return std::make_unique<EngineMaker>(options); },
+      [&](size_t n) {
+        written = n;
+        if (show_progress) err << '\r' << kProgram << ": picture " << written << " of " << total << std::flush;
+      });
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST(RenderPng, KeepsOtherColoursExactly) {
   DrawingSurface surface(5, 3);
   surface.Pen.Color = surface.Brush.Color = 0x3366CC;
   surface.Rectangle(1, 1, 3, 3);
-  const std::vector<char> png = EncodePng(surface);
+  const std::vector<uint8_t> png = EncodePng(surface);
   testing::WriteAll(dir / "colour.png", std::string(png.begin(), png.end()));
   EXPECT_TRUE(DecodedPixels(dir / "colour.png") == surface.Pixels());
   EXPECT_EQ(FromPixel(DecodedPixels(dir / "colour.png")[5 + 1]), 0x3366CCu);

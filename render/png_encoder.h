@@ -1,0 +1,30 @@
+#pragma once
+// PNG files of finished pictures, through libpng: greyscale, never a palette.
+// A picture of black and white only is packed at 1 bit per pixel (0 black,
+// 1 white), any other at 8 bits. The compression uses zlib's Huffman-only or
+// run-length strategy, picked per picture from the packed rows: both cost a
+// fraction of a full match search, and on stimulus pictures they give files
+// no larger than a search at a middle level does.
+#include <cstdint>
+#include <vector>
+
+#include "drawing_surface.h"
+#include "grey_picture.h"
+
+namespace vorlane::render {
+
+// The picture as PNG bytes: 1-bit grey when picture.two_level is set (every
+// level then must be 0 or 255; any level below 128 is taken as black), 8-bit
+// grey otherwise. Fails with the write-error message for an empty picture or
+// one whose side is beyond the format's limit, with the out-of-resources
+// message when memory runs out.
+std::vector<uint8_t> EncodePng(const GreyPicture& picture);
+
+// The surface as PNG bytes, packed straight from its pixels in one pass. A
+// drawn pattern is black and white, so it goes out at 1 bit per pixel; a
+// surface holding other colours (none the engine draws) is still written
+// exactly, as 8-bit grey when every pixel is grey and as 8-bit RGB
+// otherwise. Fails as EncodePng(GreyPicture) does.
+std::vector<uint8_t> EncodePng(const DrawingSurface& surface);
+
+}  // namespace vorlane::render

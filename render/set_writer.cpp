@@ -1,0 +1,211 @@
+#include "set_writer.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "failure.h"
+#include "safe_file.h"
+
+namespace vorlane::render {
+
+namespace {
+
+// One picture between its making and its renaming.
+struct Slot {
+  enum class State {
+    kEmpty,     // not made yet
+    kWritten,   // a complete temporary file, not yet on disk
+    kFinished,  // on disk, waiting to be renamed
+    kInPlace,   // bytes for a target written in place, waiting for their turn
+    kFailed,
+  };
+  State state = State::kEmpty;
+  std::unique_ptr<SafeFileWriter> writer;
+  std::vector<uint8_t> bytes;
+  std::exception_ptr error;
+};
+
+class ParallelSet {
+ public:
+  ParallelSet(const std::vector<Picture>& pictures, const SetWriterOptions& options)
+      : pictures_(pictures),
+        window_(options.window > 0 ? options.window : std::max<size_t>(16, 4 * size_t(std::max(options.jobs, 1)))),
+        slots_(window_),
+        end_(pictures.size()) {}
+
+  ~ParallelSet() { Stop(); }
+
+  void Start(std::vector<std::unique_ptr<PictureMaker>> makers, int flush_threads) {
+    makers_ = std::move(makers);
+    try {
+      for (auto& maker : makers_) threads_.emplace_back([this, m = maker.get()] { Work(*m); });
+    } catch (const std::system_error&) {
+      // Fewer workers than asked: the set is only slower.
+    }
+    if (threads_.empty()) throw Failure(msg::kOutOfResources);
+    try {
+      for (int i = 0; i < flush_threads; ++i) {
+        threads_.emplace_back([this] { Flush(); });
+        ++flushers_;
+      }
+    } catch (const std::system_error&) {
+      // Fewer flush threads: with none, the renaming thread flushes.
+    }
+  }
+
+  void Run(const std::function<void(size_t)>& on_written) {
+    for (size_t i = 0; i < pictures_.size(); ++i) {
+      Slot slot = Take(i);
+      if (slot.state == Slot::State::kFailed) std::rethrow_exception(slot.error);
+      if (slot.state == Slot::State::kInPlace) {
+        SafeFileWriter writer(pictures_[i].file);
+        writer.Write(slot.bytes.data(), slot.bytes.size());
+        writer.Commit();
+      } else {
+        slot.writer->Commit();  // finishes it first when no flush thread did
+      }
+      {
+        std::lock_guard lock(mutex_);
+        committed_ = i + 1;
+      }
+      changed_.notify_all();
+      on_written(i + 1);
+    }
+  }
+
+  // Ends the threads and removes every temporary file not renamed.
+  void Stop() noexcept {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+    for (Slot& s : slots_) s = Slot{};
+  }
+
+ private:
+  Slot& At(size_t i) { return slots_[i % window_]; }
+
+  // The slot of picture i once it is ready to be put in place, emptied.
+  Slot Take(size_t i) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] {
+      const Slot::State s = At(i).state;
+      return s == Slot::State::kFinished || s == Slot::State::kInPlace || s == Slot::State::kFailed ||
+             (s == Slot::State::kWritten && flushers_ == 0);
+    });
+    Slot slot = std::move(At(i));
+    At(i) = Slot{};
+    return slot;
+  }
+
+  void Work(PictureMaker& maker) {
+    while (true) {
+      size_t i;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stop_ || next_ >= end_ || next_ < committed_ + window_; });
+        if (stop_ || next_ >= end_) return;
+        i = next_++;
+      }
+      Slot slot;
+      try {
+        std::vector<uint8_t> bytes = maker.Make(pictures_[i]);
+        slot.writer = SafeFileWriter::ForReplace(pictures_[i].file);
+        if (slot.writer) {
+          slot.writer->Write(bytes.data(), bytes.size());
+          slot.state = Slot::State::kWritten;
+        } else {
+          slot.bytes = std::move(bytes);
+          slot.state = Slot::State::kInPlace;
+        }
+      } catch (...) {
+        slot = Slot{};
+        slot.error = std::current_exception();
+        slot.state = Slot::State::kFailed;
+      }
+      {
+        std::lock_guard lock(mutex_);
+        // Pictures after a failing one are never put in place: none is made.
+        if (slot.state == Slot::State::kFailed) end_ = std::min(end_, i + 1);
+        if (slot.state == Slot::State::kWritten) to_flush_.push_back(i);
+        At(i) = std::move(slot);
+      }
+      changed_.notify_all();
+    }
+  }
+
+  void Flush() {
+    while (true) {
+      size_t i;
+      SafeFileWriter* writer;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stop_ || !to_flush_.empty(); });
+        if (stop_) return;
+        i = to_flush_.front();
+        to_flush_.pop_front();
+        writer = At(i).writer.get();
+      }
+      // The slot stays kWritten meanwhile, so nothing else touches it.
+      std::exception_ptr error;
+      try {
+        writer->Finish();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      {
+        std::lock_guard lock(mutex_);
+        Slot& slot = At(i);
+        if (error) {
+          slot = Slot{};
+          slot.error = error;
+          slot.state = Slot::State::kFailed;
+          end_ = std::min(end_, i + 1);
+        } else {
+          slot.state = Slot::State::kFinished;
+        }
+      }
+      changed_.notify_all();
+    }
+  }
+
+  const std::vector<Picture>& pictures_;
+  const size_t window_;
+  std::vector<std::unique_ptr<PictureMaker>> makers_;
+  std::vector<std::thread> threads_;
+  int flushers_ = 0;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  // Guarded by mutex_:
+  std::vector<Slot> slots_;  // picture i in slot i % window_
+  std::deque<size_t> to_flush_;
+  size_t next_ = 0;       // the next picture a worker takes
+  size_t end_;            // no picture from here on is made
+  size_t committed_ = 0;  // pictures in place
+  bool stop_ = false;
+};
+
+}  // namespace
+
+void WriteSet(const std::vector<Picture>& pictures, const SetWriterOptions& options,
+              const std::function<std::unique_ptr<PictureMaker>()>& new_maker,
+              const std::function<void(size_t written)>& on_written) {
+  if (pictures.empty()) return;
+  const size_t jobs = std::clamp<size_t>(size_t(std::max(options.jobs, 1)), 1, pictures.size());
+  std::vector<std::unique_ptr<PictureMaker>> makers;
+  for (size_t j = 0; j < jobs; ++j) makers.push_back(new_maker());
+  ParallelSet set(pictures, options);
+  set.Start(std::move(makers), std::max(options.flush_threads, 0));
+  set.Run(on_written);
+}
+
+}  // namespace vorlane::render

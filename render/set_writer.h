@@ -1,0 +1,49 @@
+#pragma once
+// Writes the pictures of a set on several threads with the outcome of one:
+// the same files, put in place in set order, the same progress, and on a
+// failure the same message with exactly the pictures before the failing one
+// in place.
+//
+// Each worker owns a PictureMaker (its own engine) and turns pictures into
+// file bytes, then into complete temporary files. A few flush threads put
+// those on disk side by side, so that no picture waits for the one before it
+// to reach the disk. The calling thread takes the pictures in set order and
+// renames each over its target, only once it is complete and on disk. A
+// target written in place (a device, a pipe) is opened and written only in
+// its turn, after every picture before it is in place.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "set_plan.h"
+
+namespace vorlane::render {
+
+// Draws and encodes pictures; one per worker, used by that worker alone.
+class PictureMaker {
+ public:
+  virtual ~PictureMaker() = default;
+  // The bytes of the picture's file. Fails as the draw or the encoder does.
+  virtual std::vector<uint8_t> Make(const Picture& picture) = 0;
+};
+
+struct SetWriterOptions {
+  int jobs = 1;  // workers; at least one
+  // Pictures made ahead of the one being put in place; 0 picks a bound from
+  // the number of jobs. Bounds the memory, open files and temporary space.
+  size_t window = 0;
+  // Threads that put complete temporary files on disk.
+  int flush_threads = 8;
+};
+
+// Writes every picture. new_maker is called once per worker, on the calling
+// thread, before any picture is made. on_written is called on the calling
+// thread after each picture is in place, with the number in place so far.
+// The first failure in set order is thrown once every picture before it is
+// in place; no picture after it is put in place and no temporary file stays.
+void WriteSet(const std::vector<Picture>& pictures, const SetWriterOptions& options,
+              const std::function<std::unique_ptr<PictureMaker>()>& new_maker,
+              const std::function<void(size_t written)>& on_written);
+
+}  // namespace vorlane::render
