@@ -1,7 +1,9 @@
-// Writing a stimulus set with vorlane-render: 100 pictures of 600 x 600
-// (SN 0 to 95 in steps of 5, 5 repeats each), drawn and written to a
-// temporary folder, as the program does it. items_per_second is pictures per
-// second.
+// Writing the README's coherence-threshold set with vorlane-render: 630
+// pictures of 600 x 600 (three geometries, SN 0 to 100 in steps of 5, ten
+// repeats), as the program does it, as PNG and as BMP, with one job and with
+// one per processor, to a folder on disk and to one in memory (/dev/shm).
+// items_per_second is pictures per second. Every run after the first
+// replaces the files of the one before, as a rerun of a set does.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "random_source.h"
-#include "render_options.h"
 #include "render_run.h"
 
 namespace {
@@ -20,8 +21,8 @@ namespace fs = std::filesystem;
 
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    std::string templ = (fs::temp_directory_path() / "vorlane-render-bench-XXXXXX").string();
+  explicit ScratchFolder(const fs::path& parent) {
+    std::string templ = (parent / "vorlane-render-bench-XXXXXX").string();
     if (::mkdtemp(templ.data()) != nullptr) path_ = templ;
   }
   ~ScratchFolder() {
@@ -34,20 +35,22 @@ class ScratchFolder {
   fs::path path_;
 };
 
-constexpr int kPictures = 100;
+constexpr int kPictures = 630;
 
 void BM_RenderSet(benchmark::State& state) {
-  const auto stimulus = static_cast<vorlane::StimulusType>(state.range(0));
-  const bool png = state.range(1) != 0;
-  ScratchFolder folder;
+  const bool png = state.range(0) != 0;
+  const int jobs = int(state.range(1));  // 0: the program's default, one per processor
+  const bool memory = state.range(2) != 0;
+  const fs::path parent = memory ? fs::path("/dev/shm") : fs::temp_directory_path();
+  ScratchFolder folder(parent);
   if (folder.path().empty()) {
-    state.SkipWithError("no temporary folder");
+    state.SkipWithError(("no temporary folder in " + parent.string()).c_str());
     return;
   }
-  const std::vector<std::string> args = {
-      "--stimulus", std::string(vorlane::render::StimulusName(stimulus)), "--sn-ratio", "0:95:5", "--repeat", "5",
-      "--seed",     "1",
-      "--out",      (folder.path() / (png ? "sn{sn}_{n}.png" : "sn{sn}_{n}.bmp")).string()};
+  std::vector<std::string> args = {
+      "--stimulus", "spiral,parallel,hyperbolic", "--sn-ratio", "0:100:5", "--repeat", "10", "--seed", "36000000",
+      "--out", (folder.path() / (png ? "{stimulus}_sn{sn}_{n}.png" : "{stimulus}_sn{sn}_{n}.bmp")).string()};
+  if (jobs > 0) args.insert(args.end(), {"--jobs", std::to_string(jobs)});
   vorlane::FixedClock clock;
   for (auto _ : state) {
     std::ostringstream out, err;
@@ -57,15 +60,16 @@ void BM_RenderSet(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * kPictures);
-  state.SetLabel(std::string(vorlane::render::StimulusName(stimulus)) + (png ? " png" : " bmp"));
+  state.SetLabel(std::string(png ? "png" : "bmp") + (jobs == 1 ? ", 1 job" : ", all cores") +
+                 (memory ? ", /dev/shm" : ", disk " + parent.string()));
 }
 
 BENCHMARK(BM_RenderSet)
-    ->ArgsProduct({{vorlane::kSpiral, vorlane::kParallel, vorlane::kHyperbolic}, {0, 1}})
-    ->ArgNames({"stimulus", "png"})
+    ->ArgsProduct({{1, 0}, {1, 0}, {1, 0}})
+    ->ArgNames({"png", "jobs", "shm"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(2.0);
+    ->MinTime(1.0);
 
 }  // namespace
 

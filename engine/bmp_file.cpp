@@ -1,6 +1,8 @@
 #include "bmp_file.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "safe_file.h"
 
@@ -18,12 +20,20 @@ void Put32(uint8_t* p, uint32_t v) {
 // Each pixel is blue, green, red, 0: the stored 0xFFRRGGBB without its top
 // byte, in little-endian order.
 void PackPixels(const uint32_t* src, size_t n, uint8_t* d) {
-  for (size_t x = 0; x < n; ++x, d += 4) {
-    const uint32_t p = src[x];
-    d[0] = uint8_t(p);
-    d[1] = uint8_t(p >> 8);
-    d[2] = uint8_t(p >> 16);
-    d[3] = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The same bytes, a word at a time.
+    for (size_t x = 0; x < n; ++x, d += 4) {
+      const uint32_t p = src[x] & 0x00FFFFFFu;
+      std::memcpy(d, &p, 4);
+    }
+  } else {
+    for (size_t x = 0; x < n; ++x, d += 4) {
+      const uint32_t p = src[x];
+      d[0] = uint8_t(p);
+      d[1] = uint8_t(p >> 8);
+      d[2] = uint8_t(p >> 16);
+      d[3] = 0;
+    }
   }
 }
 }  // namespace
@@ -44,14 +54,15 @@ std::array<uint8_t, kBmpHeaderSize> BmpHeader(int32_t width, int32_t height) {
   return h;
 }
 
-std::vector<uint8_t> EncodeBmp(int32_t width, int32_t height, const uint32_t* pixels) {
+void EncodeBmp(int32_t width, int32_t height, const uint32_t* pixels, std::vector<uint8_t>& bytes) {
   const auto header = BmpHeader(width, height);
   const size_t row_bytes = size_t(width) * 4u;
-  std::vector<uint8_t> bytes(header.size() + row_bytes * size_t(height));
+  bytes.resize(header.size() + row_bytes * size_t(height));
   std::copy(header.begin(), header.end(), bytes.begin());
   uint8_t* d = bytes.data() + header.size();
-  for (int32_t y = height - 1; y >= 0; --y, d += row_bytes) PackPixels(pixels + size_t(y) * size_t(width), size_t(width), d);
-  return bytes;
+  for (int32_t y = height - 1; y >= 0; --y, d += row_bytes) {
+    PackPixels(pixels + size_t(y) * size_t(width), size_t(width), d);
+  }
 }
 
 void WriteBmpFile(const std::string& file_name, int32_t width, int32_t height, const uint32_t* pixels) {

@@ -13,8 +13,9 @@ inline constexpr uint32_t kBmpHeaderSize = 14 + 40;
 std::array<uint8_t, kBmpHeaderSize> BmpHeader(int32_t width, int32_t height);
 
 // The whole file of the picture (pixels 0xFFRRGGBB, top row first) in one
-// buffer, for a writer that sends it out in one write.
-std::vector<uint8_t> EncodeBmp(int32_t width, int32_t height, const uint32_t* pixels);
+// buffer, for a writer that sends it out in one write. The buffer's memory is
+// reused when it is large enough.
+void EncodeBmp(int32_t width, int32_t height, const uint32_t* pixels, std::vector<uint8_t>& bytes);
 
 // Writes the picture (pixels 0xFFRRGGBB, top row first) safely under the name;
 // see SafeFileWriter for the failures.

@@ -15,13 +15,17 @@ bool IsPngName(std::string_view name) {
                     [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
-std::vector<uint8_t> EncodePicture(const DrawingSurface& surface, const std::string& file) {
-  if (IsPngName(file)) return EncodePng(surface);
-  return EncodeBmp(surface.Width(), surface.Height(), surface.Pixels().data());
+void PictureEncoder::Encode(const DrawingSurface& surface, const std::string& file, std::vector<uint8_t>& bytes) {
+  if (IsPngName(file)) {
+    png_.Encode(surface, bytes);
+  } else {
+    EncodeBmp(surface.Width(), surface.Height(), surface.Pixels().data(), bytes);
+  }
 }
 
 void WritePicture(const DrawingSurface& surface, const std::string& file) {
-  const std::vector<uint8_t> bytes = EncodePicture(surface, file);
+  std::vector<uint8_t> bytes;
+  PictureEncoder().Encode(surface, file, bytes);
   SafeFileWriter writer(file);
   writer.Write(bytes.data(), bytes.size());
   writer.Commit();

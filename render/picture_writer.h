@@ -14,9 +14,18 @@ namespace vorlane::render {
 // True for a name ending in ".png", in any case.
 bool IsPngName(std::string_view name);
 
-// The bytes of the file the name gets for the surface: PNG for a ".png" name,
-// the window's BMP otherwise. Fails as the encoder does.
-std::vector<uint8_t> EncodePicture(const DrawingSurface& surface, const std::string& file);
+// Encodes pictures for their files, keeping its memory from one picture to
+// the next. One per thread.
+class PictureEncoder {
+ public:
+  // Replaces bytes with the content of the file the name gets for the
+  // surface: PNG for a ".png" name, the window's BMP otherwise. Fails as the
+  // encoder does.
+  void Encode(const DrawingSurface& surface, const std::string& file, std::vector<uint8_t>& bytes);
+
+ private:
+  PngEncoder png_;
+};
 
 // Writes the surface under the name, replacing an existing file only once
 // the new one is complete. Fails as the window's save does.

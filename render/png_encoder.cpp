@@ -3,10 +3,16 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <array>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "failure.h"
 
@@ -36,10 +42,58 @@ int Strategy(const PackedRows& rows) {
   return share >= 0.3 && share <= 0.7 ? Z_HUFFMAN_ONLY : Z_RLE;
 }
 
+// The blocks libpng and zlib ask for, kept when freed and handed out again
+// for the same size: each picture asks for the same few blocks.
+class BlockCache {
+ public:
+  ~BlockCache() {
+    for (Block* b : free_) std::free(b);
+  }
+  void* Allocate(size_t size) {
+    for (size_t i = 0; i < free_.size(); ++i) {
+      if (free_[i]->size == size) {
+        Block* b = free_[i];
+        free_.erase(free_.begin() + std::ptrdiff_t(i));
+        return b + 1;
+      }
+    }
+    auto* b = static_cast<Block*>(std::malloc(sizeof(Block) + size));
+    if (b == nullptr) return nullptr;
+    b->size = size;
+    return b + 1;
+  }
+  void Free(void* p) noexcept {
+    if (p == nullptr) return;
+    Block* b = static_cast<Block*>(p) - 1;
+    if (free_.size() < kMaxBlocks) {
+      try {
+        free_.push_back(b);
+        return;
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    std::free(b);
+  }
+
+ private:
+  struct alignas(16) Block {
+    size_t size;
+  };
+  static constexpr size_t kMaxBlocks = 32;
+  std::vector<Block*> free_;
+};
+
 struct Sink {
   std::vector<uint8_t>* out;
+  BlockCache* memory;
   bool out_of_memory = false;
 };
+
+png_voidp OnMalloc(png_structp png, png_alloc_size_t size) {
+  return static_cast<Sink*>(png_get_mem_ptr(png))->memory->Allocate(size);
+}
+
+void OnFree(png_structp png, png_voidp p) { static_cast<Sink*>(png_get_mem_ptr(png))->memory->Free(p); }
 
 void OnError(png_structp png, png_const_charp message) {
   auto* sink = static_cast<Sink*>(png_get_error_ptr(png));
@@ -80,16 +134,17 @@ bool WriteWithLibpng(png_structp png, png_infop info, const PackedRows& rows, pn
   return true;
 }
 
-std::vector<uint8_t> Compress(const PackedRows& rows) {
+void Compress(const PackedRows& rows, std::vector<png_bytep>& row_pointers, BlockCache& memory,
+              std::vector<uint8_t>& out) {
   if (rows.width <= 0 || rows.height <= 0) throw Failure(msg::kWriteError);
-  std::vector<png_bytep> row_pointers(size_t(rows.height));
+  row_pointers.resize(size_t(rows.height));
   for (size_t y = 0; y < row_pointers.size(); ++y) {
     row_pointers[y] = const_cast<png_bytep>(rows.bytes.data() + y * rows.stride);
   }
-  std::vector<uint8_t> out;
-  out.reserve(rows.bytes.size() / 4 + 1024);
-  Sink sink{&out};
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnError, OnWarning);
+  out.clear();
+  Sink sink{&out, &memory};
+  png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &sink, OnError, OnWarning, &sink, OnMalloc,
+                                              OnFree);
   if (png == nullptr) throw std::bad_alloc();
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
@@ -101,18 +156,16 @@ std::vector<uint8_t> Compress(const PackedRows& rows) {
   png_destroy_write_struct(&png, &info);
   if (sink.out_of_memory) throw std::bad_alloc();
   if (!ok) throw Failure(msg::kWriteError);
-  return out;
 }
 
-PackedRows Layout(int32_t width, int32_t height, int bit_depth, int channels) {
-  PackedRows rows;
+void Layout(PackedRows& rows, int32_t width, int32_t height, int bit_depth, int channels) {
   rows.width = width;
   rows.height = height;
   rows.bit_depth = bit_depth;
   rows.color_type = channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY;
   rows.stride = bit_depth == 1 ? (size_t(width) + 7) / 8 : size_t(width) * size_t(channels);
-  rows.bytes.resize(rows.stride * size_t(height));
-  return rows;
+  rows.bytes.assign(rows.stride * size_t(height), 0);
+  rows.changes = 0;
 }
 
 // Counts the bytes of each row that differ from the one before them.
@@ -126,14 +179,14 @@ void CountChanges(PackedRows& rows) {
 }
 
 // The 8-bit rows of a surface that is not black and white only.
-PackedRows SurfaceLevels(const DrawingSurface& surface) {
+void SurfaceLevels(const DrawingSurface& surface, PackedRows& rows) {
   const auto& pixels = surface.Pixels();
   bool grey = true;
   for (uint32_t p : pixels) {
     const uint32_t r = (p >> 16) & 0xFFu, g = (p >> 8) & 0xFFu, b = p & 0xFFu;
     grey = grey && r == g && g == b;
   }
-  PackedRows rows = Layout(surface.Width(), surface.Height(), 8, grey ? 1 : 3);
+  Layout(rows, surface.Width(), surface.Height(), 8, grey ? 1 : 3);
   uint8_t* d = rows.bytes.data();
   for (uint32_t p : pixels) {
     if (grey) {
@@ -145,14 +198,60 @@ PackedRows SurfaceLevels(const DrawingSurface& surface) {
     }
   }
   CountChanges(rows);
-  return rows;
+}
+
+// Bit-reversed bytes: the packing reads pixel 0 into bit 0, PNG wants it in bit 7.
+constexpr std::array<uint8_t, 256> kReversed = [] {
+  std::array<uint8_t, 256> table{};
+  for (unsigned v = 0; v < 256; ++v) {
+    unsigned r = 0;
+    for (int k = 0; k < 8; ++k) r |= ((v >> k) & 1u) << (7 - k);
+    table[v] = uint8_t(r);
+  }
+  return table;
+}();
+
+// Eight pixels as their bits (pixel 0 in bit 0, white 1); sets other when
+// one of them is neither black nor white.
+inline uint32_t EightPixels(const uint32_t* src, uint32_t& other) {
+  constexpr uint32_t kB = ToPixel(kBlack), kW = ToPixel(kWhite);
+#if defined(__SSE2__)
+  const __m128i black = _mm_set1_epi32(int(kB)), white = _mm_set1_epi32(int(kW));
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4));
+  const auto mask = [](__m128i a, __m128i b) {
+    return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(a))) | uint32_t(_mm_movemask_ps(_mm_castsi128_ps(b))) << 4;
+  };
+  const uint32_t is_black = mask(_mm_cmpeq_epi32(lo, black), _mm_cmpeq_epi32(hi, black));
+  const uint32_t is_white = mask(_mm_cmpeq_epi32(lo, white), _mm_cmpeq_epi32(hi, white));
+  other |= (is_black | is_white) ^ 0xFFu;
+  return is_black ^ 0xFFu;
+#else
+  uint32_t bits = 0;
+  for (int k = 0; k < 8; ++k) {
+    const uint32_t p = src[k];
+    bits |= uint32_t(p != kB) << k;
+    other |= uint32_t(p != kB) & uint32_t(p != kW);
+  }
+  return bits;
+#endif
 }
 
 }  // namespace
 
-std::vector<uint8_t> EncodePng(const GreyPicture& picture) {
+struct PngEncoder::State {
+  PackedRows rows;
+  std::vector<png_bytep> row_pointers;
+  BlockCache memory;
+};
+
+PngEncoder::PngEncoder() : state_(std::make_unique<State>()) {}
+PngEncoder::~PngEncoder() = default;
+
+void PngEncoder::Encode(const GreyPicture& picture, std::vector<uint8_t>& out) {
   if (picture.width <= 0 || picture.height <= 0) throw Failure(msg::kWriteError);
-  PackedRows rows = Layout(picture.width, picture.height, picture.two_level ? 1 : 8, 1);
+  PackedRows& rows = state_->rows;
+  Layout(rows, picture.width, picture.height, picture.two_level ? 1 : 8, 1);
   const size_t width = size_t(picture.width);
   for (int32_t y = 0; y < picture.height; ++y) {
     const uint8_t* src = picture.levels.data() + size_t(y) * width;
@@ -166,13 +265,14 @@ std::vector<uint8_t> EncodePng(const GreyPicture& picture) {
     }
   }
   CountChanges(rows);
-  return Compress(rows);
+  Compress(rows, state_->row_pointers, state_->memory, out);
 }
 
-std::vector<uint8_t> EncodePng(const DrawingSurface& surface) {
+void PngEncoder::Encode(const DrawingSurface& surface, std::vector<uint8_t>& out) {
   if (surface.Width() <= 0 || surface.Height() <= 0) throw Failure(msg::kWriteError);
   constexpr uint32_t kB = ToPixel(kBlack), kW = ToPixel(kWhite);
-  PackedRows rows = Layout(surface.Width(), surface.Height(), 1, 1);
+  PackedRows& rows = state_->rows;
+  Layout(rows, surface.Width(), surface.Height(), 1, 1);
   const size_t width = size_t(surface.Width());
   const size_t whole = width / 8;
   uint32_t other = 0;  // set when a pixel is neither black nor white
@@ -183,15 +283,12 @@ std::vector<uint8_t> EncodePng(const DrawingSurface& surface) {
     // One pass: each pixel becomes its bit (white 1), is checked for being
     // black or white, and each byte is compared with the one before it for
     // the choice of compression.
+    uint8_t previous = 0;
     for (size_t i = 0; i < whole; ++i, src += 8) {
-      uint32_t byte = 0;
-      for (int k = 0; k < 8; ++k) {
-        const uint32_t p = src[k];
-        byte = (byte << 1) | uint32_t(p != kB);
-        other |= uint32_t(p != kB) & uint32_t(p != kW);
-      }
-      dst[i] = uint8_t(byte);
-      changes += i > 0 && dst[i] != dst[i - 1];
+      const uint8_t byte = kReversed[EightPixels(src, other)];
+      dst[i] = byte;
+      changes += i > 0 && byte != previous;
+      previous = byte;
     }
     if (whole < rows.stride) {
       uint32_t byte = 0;
@@ -201,12 +298,24 @@ std::vector<uint8_t> EncodePng(const DrawingSurface& surface) {
         other |= uint32_t(p != kB) & uint32_t(p != kW);
       }
       dst[whole] = uint8_t(byte);
-      changes += whole > 0 && dst[whole] != dst[whole - 1];
+      changes += whole > 0 && dst[whole] != previous;
     }
   }
-  if (other != 0) return Compress(SurfaceLevels(surface));
   rows.changes = changes;
-  return Compress(rows);
+  if (other != 0) SurfaceLevels(surface, rows);
+  Compress(rows, state_->row_pointers, state_->memory, out);
+}
+
+std::vector<uint8_t> EncodePng(const GreyPicture& picture) {
+  std::vector<uint8_t> out;
+  PngEncoder().Encode(picture, out);
+  return out;
+}
+
+std::vector<uint8_t> EncodePng(const DrawingSurface& surface) {
+  std::vector<uint8_t> out;
+  PngEncoder().Encode(surface, out);
+  return out;
 }
 
 }  // namespace vorlane::render

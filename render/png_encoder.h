@@ -6,12 +6,33 @@
 // fraction of a full match search, and on stimulus pictures they give files
 // no larger than a search at a middle level does.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "drawing_surface.h"
 #include "grey_picture.h"
 
 namespace vorlane::render {
+
+// Encodes picture after picture, keeping the memory libpng, zlib and the
+// packed rows take from one picture to the next: a fresh allocation for
+// each would be zeroed page by page again. One encoder per thread.
+class PngEncoder {
+ public:
+  PngEncoder();
+  ~PngEncoder();
+  PngEncoder(const PngEncoder&) = delete;
+  PngEncoder& operator=(const PngEncoder&) = delete;
+
+  // Replace out's content with the PNG bytes; fail as the functions below.
+  void Encode(const GreyPicture& picture, std::vector<uint8_t>& out);
+  void Encode(const DrawingSurface& surface, std::vector<uint8_t>& out);
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
 
 // The picture as PNG bytes: 1-bit grey when picture.two_level is set (every
 // level then must be 0 or 255; any level below 128 is taken as black), 8-bit

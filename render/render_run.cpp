@@ -56,13 +56,13 @@ class EngineMaker : public PictureMaker {
     form_.SetSelector(Selector::FieldShape, options.field_shape);
   }
 
-  std::vector<uint8_t> Make(const Picture& p) override {
+  void Make(const Picture& p, std::vector<uint8_t>& bytes) override {
     form_.SetText(Field::SNRatio, p.sn.text);
     // The selector already shows the type: the draw is a single pass.
     form_.SetSelector(Selector::StimulusType, p.stimulus);
     clock_.Set(p.seed);
     engine_.Draw(p.stimulus);
-    return EncodePicture(surface_, p.file);
+    encoder_.Encode(surface_, p.file, bytes);
   }
 
  private:
@@ -71,6 +71,7 @@ class EngineMaker : public PictureMaker {
   FixedClock clock_;
   RandomSource random_;
   PatternEngine engine_;
+  PictureEncoder encoder_;
 };
 
 // The processors this process may run on.

@@ -73,7 +73,7 @@ class ParallelSet {
         std::lock_guard lock(mutex_);
         committed_ = i + 1;
       }
-      changed_.notify_all();
+      room_.notify_one();
       on_written(i + 1);
     }
   }
@@ -84,7 +84,8 @@ class ParallelSet {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
-    changed_.notify_all();
+    room_.notify_all();
+    flush_queued_.notify_all();
     for (std::thread& t : threads_) t.join();
     threads_.clear();
     for (Slot& s : slots_) s = Slot{};
@@ -96,7 +97,7 @@ class ParallelSet {
   // The slot of picture i once it is ready to be put in place, emptied.
   Slot Take(size_t i) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] {
+    slot_ready_.wait(lock, [&] {
       const Slot::State s = At(i).state;
       return s == Slot::State::kFinished || s == Slot::State::kInPlace || s == Slot::State::kFailed ||
              (s == Slot::State::kWritten && flushers_ == 0);
@@ -107,17 +108,20 @@ class ParallelSet {
   }
 
   void Work(PictureMaker& maker) {
+    std::vector<uint8_t> bytes;
     while (true) {
       size_t i;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stop_ || next_ >= end_ || next_ < committed_ + window_; });
+        room_.wait(lock, [&] { return stop_ || next_ >= end_ || next_ < committed_ + window_; });
         if (stop_ || next_ >= end_) return;
         i = next_++;
       }
+      // Another worker may take the next picture too.
+      room_.notify_one();
       Slot slot;
       try {
-        std::vector<uint8_t> bytes = maker.Make(pictures_[i]);
+        maker.Make(pictures_[i], bytes);
         slot.writer = SafeFileWriter::ForReplace(pictures_[i].file);
         if (slot.writer) {
           slot.writer->Write(bytes.data(), bytes.size());
@@ -131,14 +135,16 @@ class ParallelSet {
         slot.error = std::current_exception();
         slot.state = Slot::State::kFailed;
       }
+      const bool to_flush = slot.state == Slot::State::kWritten;
       {
         std::lock_guard lock(mutex_);
         // Pictures after a failing one are never put in place: none is made.
         if (slot.state == Slot::State::kFailed) end_ = std::min(end_, i + 1);
-        if (slot.state == Slot::State::kWritten) to_flush_.push_back(i);
+        if (to_flush) to_flush_.push_back(i);
         At(i) = std::move(slot);
       }
-      changed_.notify_all();
+      if (to_flush) flush_queued_.notify_one();
+      slot_ready_.notify_one();
     }
   }
 
@@ -148,7 +154,7 @@ class ParallelSet {
       SafeFileWriter* writer;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stop_ || !to_flush_.empty(); });
+        flush_queued_.wait(lock, [&] { return stop_ || !to_flush_.empty(); });
         if (stop_) return;
         i = to_flush_.front();
         to_flush_.pop_front();
@@ -173,7 +179,7 @@ class ParallelSet {
           slot.state = Slot::State::kFinished;
         }
       }
-      changed_.notify_all();
+      slot_ready_.notify_one();
     }
   }
 
@@ -184,7 +190,9 @@ class ParallelSet {
   int flushers_ = 0;
 
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable slot_ready_;    // the renaming thread waits here
+  std::condition_variable room_;          // workers wait here for the window to move
+  std::condition_variable flush_queued_;  // flush threads wait here
   // Guarded by mutex_:
   std::vector<Slot> slots_;  // picture i in slot i % window_
   std::deque<size_t> to_flush_;

@@ -24,8 +24,10 @@ namespace vorlane::render {
 class PictureMaker {
  public:
   virtual ~PictureMaker() = default;
-  // The bytes of the picture's file. Fails as the draw or the encoder does.
-  virtual std::vector<uint8_t> Make(const Picture& picture) = 0;
+  // Replaces bytes with the content of the picture's file. Fails as the draw
+  // or the encoder does. bytes is the worker's own buffer, kept from picture
+  // to picture so that its memory is reused.
+  virtual void Make(const Picture& picture, std::vector<uint8_t>& bytes) = 0;
 };
 
 struct SetWriterOptions {
