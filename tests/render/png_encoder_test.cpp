@@ -1,0 +1,129 @@
+// PNG files through libpng: greyscale at 1 bit for black and white, 8 bits
+// otherwise, pixels exactly as drawn, and files no larger than the 1-bit
+// files Qt's writer made of the same pictures.
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageWriter>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "png_encoder.h"
+#include "test_support.h"
+
+namespace vorlane::render {
+namespace {
+
+using testing::WindowDraw;
+using testing::WindowSettings;
+
+QImage Decode(const std::vector<uint8_t>& png) {
+  QImage image;
+  EXPECT_TRUE(image.loadFromData(png.data(), int(png.size()), "png"));
+  return image;
+}
+
+// Bit depth and colour type from the header.
+std::pair<int, int> DepthAndType(const std::vector<uint8_t>& png) {
+  EXPECT_GE(png.size(), 26u);
+  return {png[24], png[25]};
+}
+
+std::vector<uint32_t> Pixels(const QImage& decoded) {
+  const QImage image = decoded.convertToFormat(QImage::Format_RGB32);
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+    pixels.insert(pixels.end(), row, row + image.width());
+  }
+  return pixels;
+}
+
+// Widths around the packing's groups of eight, with every pixel set from a
+// pattern that differs per row.
+TEST(PngEncoder, BlackAndWhiteSurfaceIsOneBitGreyWithTheSamePixels) {
+  for (int32_t width : {1, 7, 8, 9, 16, 61}) {
+    DrawingSurface surface(width, 5);
+    for (int32_t y = 0; y < 5; ++y) {
+      for (int32_t x = 0; x < width; ++x) {
+        if ((x * 3 + y * 5) % 7 < 3) {
+          surface.Pen.Color = surface.Brush.Color = kBlack;
+          surface.Rectangle(x, y, x + 1, y + 1);
+        }
+      }
+    }
+    const std::vector<uint8_t> png = EncodePng(surface);
+    EXPECT_EQ(DepthAndType(png), std::make_pair(1, 0)) << width;
+    EXPECT_TRUE(Pixels(Decode(png)) == surface.Pixels()) << width;
+  }
+}
+
+TEST(PngEncoder, GreyPictureIsOneBitWhenTwoLevelAndEightBitsOtherwise) {
+  GreyPicture picture{11, 3, {}, true};
+  for (int i = 0; i < 33; ++i) picture.levels.push_back(i % 3 == 0 ? 0 : 255);
+  std::vector<uint8_t> png = EncodePng(picture);
+  EXPECT_EQ(DepthAndType(png), std::make_pair(1, 0));
+  QImage decoded = Decode(png).convertToFormat(QImage::Format_Grayscale8);
+  for (int i = 0; i < 33; ++i) EXPECT_EQ(decoded.pixelColor(i % 11, i / 11).red(), picture.levels[size_t(i)]) << i;
+
+  picture.two_level = false;
+  for (int i = 0; i < 33; ++i) picture.levels[size_t(i)] = uint8_t(i * 7);
+  png = EncodePng(picture);
+  EXPECT_EQ(DepthAndType(png), std::make_pair(8, 0));
+  decoded = Decode(png);
+  EXPECT_EQ(decoded.format(), QImage::Format_Grayscale8);
+  for (int i = 0; i < 33; ++i) EXPECT_EQ(decoded.pixelColor(i % 11, i / 11).red(), i * 7) << i;
+}
+
+// A surface that is not black and white (none the engine draws) is found out
+// by the packing itself and still written exactly: grey as grey, colour as RGB.
+TEST(PngEncoder, OtherSurfacesAreWrittenExactly) {
+  for (Color colour : {Color{0x808080}, Color{0x3366CC}}) {
+    DrawingSurface surface(10, 4);
+    surface.Pen.Color = surface.Brush.Color = colour;
+    surface.Rectangle(9, 3, 10, 4);  // only the last pixel
+    const std::vector<uint8_t> png = EncodePng(surface);
+    EXPECT_EQ(DepthAndType(png), std::make_pair(8, colour == 0x808080 ? 0 : 2));
+    EXPECT_TRUE(Pixels(Decode(png)) == surface.Pixels()) << std::hex << colour;
+  }
+}
+
+TEST(PngEncoder, EmptyPictureIsAWriteError) {
+  EXPECT_THROW(EncodePng(DrawingSurface(0, 5)), Failure);
+  EXPECT_THROW(EncodePng(GreyPicture{3, 0, {}, true}), Failure);
+}
+
+// The 1-bit file Qt's writer makes of the surface at the setting the
+// renderer used before: the size not to exceed.
+size_t QtPngSize(const DrawingSurface& surface) {
+  const QImage image(reinterpret_cast<const uchar*>(surface.Pixels().data()), surface.Width(), surface.Height(),
+                     qsizetype{surface.Width()} * 4, QImage::Format_RGB32);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "png");
+  writer.setQuality(50);
+  EXPECT_TRUE(writer.write(image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)));
+  return size_t(bytes.size());
+}
+
+TEST(PngEncoder, StimulusFilesAreNoLargerThanBefore) {
+  PngEncoder encoder;  // one encoder for all: its kept memory must not leak into the next picture
+  std::vector<uint8_t> png;
+  for (int32_t stimulus : {kSpiral, kParallel, kHyperbolic}) {
+    for (int32_t style : {kDots, kLines}) {
+      for (const char* sn : {"0", "50", "100"}) {
+        DrawingSurface surface;
+        WindowDraw({{{Field::SNRatio, sn}}, stimulus, style, kCircular, 36000000}, surface);
+        encoder.Encode(surface, png);
+        EXPECT_LE(png.size(), QtPngSize(surface)) << stimulus << ' ' << style << ' ' << sn;
+        EXPECT_TRUE(Pixels(Decode(png)) == surface.Pixels());
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorlane::render

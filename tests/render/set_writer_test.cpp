@@ -1,0 +1,157 @@
+// A set drawn on several threads is the set drawn on one: the same files,
+// manifest and progress, and on a failure the same message with exactly the
+// pictures before the failing one in place.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "failure.h"
+#include "set_writer.h"
+#include "test_support.h"
+
+namespace vorlane::render {
+namespace {
+
+using testing::ReadAll;
+using testing::RunInProcess;
+using testing::TempDir;
+using testing::WriteAll;
+
+// Every file of the folder with its content.
+std::map<std::string, std::string> Contents(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : dir.Listing()) files[name] = ReadAll(dir / name);
+  return files;
+}
+
+TEST(RenderJobs, ManyJobsWriteTheFilesManifestAndProgressOfOne) {
+  for (const char* extension : {"png", "bmp"}) {
+    TempDir one, many;
+    const auto args = [&](const TempDir& dir, const char* jobs) {
+      return std::vector<std::string>{"--stimulus", "hyperbolic,spiral", "--style",  "lines", "--canvas-width", "97",
+                                      "--canvas-height", "61", "--sn-ratio", "0:100:25", "--repeat", "3", "--seed",
+                                      "4294967294", "--jobs", jobs, "--out",
+                                      dir / (std::string("{stimulus}_{sn}_{n}.") + extension)};
+    };
+    const auto run_one = RunInProcess(args(one, "1"), true);
+    // More workers than processors, so that pictures finish out of order.
+    const auto run_many = RunInProcess(args(many, "7"), true);
+    ASSERT_EQ(run_one.status, 0) << run_one.err;
+    ASSERT_EQ(run_many.status, 0) << run_many.err;
+    EXPECT_EQ(run_many.err, run_one.err);
+    EXPECT_EQ(run_many.out, run_one.out);
+    const auto files_one = Contents(one), files_many = Contents(many);
+    EXPECT_EQ(files_one.size(), 2u * 5u * 3u + 1u) << extension;
+    ASSERT_EQ(files_one.size(), files_many.size());
+    // The manifest names its files relative to its folder: it is the same too.
+    for (const auto& [name, content] : files_one) EXPECT_TRUE(files_many.at(name) == content) << name;
+  }
+}
+
+// Makes picture bytes from the picture's seed, after a pause that makes later
+// pictures finish first, and fails at the given pictures.
+class FakeMaker : public PictureMaker {
+ public:
+  explicit FakeMaker(std::vector<uint32_t> failing) : failing_(std::move(failing)) {}
+  void Make(const Picture& p, std::vector<uint8_t>& bytes) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds((p.seed * 7) % 5));
+    for (uint32_t f : failing_) {
+      if (p.seed == f) throw Failure("picture " + std::to_string(f) + " failed");
+    }
+    const std::string text = "picture " + std::to_string(p.seed);
+    bytes.assign(text.begin(), text.end());
+  }
+
+ private:
+  std::vector<uint32_t> failing_;
+};
+
+std::vector<Picture> Pictures(const TempDir& dir, uint32_t count) {
+  std::vector<Picture> pictures;
+  for (uint32_t i = 0; i < count; ++i) {
+    pictures.push_back({dir / ("p" + std::to_string(i)), "", kSpiral, {"100", 100}, i, 0});
+  }
+  return pictures;
+}
+
+struct FailureCase {
+  std::vector<uint32_t> failing;  // pictures whose making fails
+  int jobs;
+  size_t window;
+  uint32_t expect_first;  // the failure reported: the first in set order
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << "failing";
+  for (uint32_t f : c.failing) *os << ' ' << f;
+  *os << ", jobs " << c.jobs << ", window " << c.window;
+}
+
+class RenderJobsFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(RenderJobsFailure, EndsTheSetWithExactlyThePicturesBeforeTheFirstFailure) {
+  const FailureCase& c = GetParam();
+  constexpr uint32_t kCount = 40;
+  TempDir dir;
+  // Old files of every picture: those from the failing one on keep their content.
+  for (uint32_t i = 0; i < kCount; ++i) WriteAll(dir / ("p" + std::to_string(i)), "old");
+  std::vector<size_t> progress;
+  SetWriterOptions options;
+  options.jobs = c.jobs;
+  options.window = c.window;
+  try {
+    WriteSet(
+        Pictures(dir, kCount), options, [&] { return std::make_unique<FakeMaker>(c.failing); },
+        [&](size_t n) { progress.push_back(n); });
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& e) {
+    EXPECT_EQ(std::string(e.what()), "picture " + std::to_string(c.expect_first) + " failed");
+  }
+  ASSERT_EQ(progress.size(), c.expect_first);
+  for (size_t i = 0; i < progress.size(); ++i) EXPECT_EQ(progress[i], i + 1);
+  std::set<std::string> expected;
+  for (uint32_t i = 0; i < kCount; ++i) {
+    const std::string name = "p" + std::to_string(i);
+    expected.insert(name);
+    EXPECT_EQ(ReadAll(dir / name), i < c.expect_first ? "picture " + std::to_string(i) : "old") << name;
+  }
+  // No temporary file is left behind.
+  EXPECT_EQ(dir.Listing(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RenderJobsFailure,
+                         ::testing::Values(FailureCase{{0}, 1, 0, 0}, FailureCase{{0}, 4, 0, 0},
+                                           FailureCase{{17}, 1, 0, 17}, FailureCase{{17}, 4, 0, 17},
+                                           FailureCase{{17}, 3, 2, 17}, FailureCase{{39}, 4, 0, 39},
+                                           // A later failure met first still waits for the earlier one.
+                                           FailureCase{{21, 9}, 4, 0, 9}, FailureCase{{10, 11, 12}, 8, 0, 10}));
+
+// A write that fails at its target (here a device that is always full) ends
+// the program's set the same way with one job and with many, and the
+// device, written in place, is only written in its turn.
+TEST(RenderJobs, AWriteFailureLeavesThePicturesBeforeIt) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::string reference_err;
+  for (const char* jobs : {"1", "2", "5"}) {
+    TempDir dir;
+    std::filesystem::create_symlink("/dev/full", dir / "p3.png");
+    WriteAll(dir / "p4.png", "old");
+    const auto run = RunInProcess({"--canvas-width", "40", "--canvas-height", "30", "--repeat", "8", "--seed", "0",
+                                   "--jobs", jobs, "--out", dir / "p{seed}.png"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, std::string(msg::kWriteError) +
+                           "\nvorlane-render: stopped after 3 of 8 pictures; no manifest was written\n");
+    EXPECT_EQ(dir.Listing(), (std::set<std::string>{"p0.png", "p1.png", "p2.png", "p3.png", "p4.png"})) << jobs;
+    EXPECT_EQ(ReadAll(dir / "p4.png"), "old");
+  }
+}
+
+}  // namespace
+}  // namespace vorlane::render
