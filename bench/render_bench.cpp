@@ -2,10 +2,14 @@
 // pictures of 600 x 600 (three geometries, SN 0 to 100 in steps of 5, ten
 // repeats), as the program does it, as PNG and as BMP, with one job and with
 // one per processor, to a folder on disk and to one in memory (/dev/shm).
-// items_per_second is pictures per second. Every run after the first
-// replaces the files of the one before, as a rerun of a set does.
+// items_per_second is pictures per second; cpu_us_per_picture the processor
+// time of all the program's threads (user and system) per picture, which
+// other work on a shared machine does not inflate the way it does the wall
+// clock. Every run after the first replaces the files of the one before, as
+// a rerun of a set does.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <sstream>
@@ -37,6 +41,14 @@ class ScratchFolder {
 
 constexpr int kPictures = 630;
 
+// Processor time of the whole process so far, in microseconds.
+double ProcessCpuMicroseconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto us = [](const timeval& t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
+  return us(usage.ru_utime) + us(usage.ru_stime);
+}
+
 void BM_RenderSet(benchmark::State& state) {
   const bool png = state.range(0) != 0;
   const int jobs = int(state.range(1));  // 0: the program's default, one per processor
@@ -52,6 +64,7 @@ void BM_RenderSet(benchmark::State& state) {
       "--out", (folder.path() / (png ? "{stimulus}_sn{sn}_{n}.png" : "{stimulus}_sn{sn}_{n}.bmp")).string()};
   if (jobs > 0) args.insert(args.end(), {"--jobs", std::to_string(jobs)});
   vorlane::FixedClock clock;
+  const double cpu_start = ProcessCpuMicroseconds();
   for (auto _ : state) {
     std::ostringstream out, err;
     if (vorlane::render::RunRender(args, out, err, clock, false) != vorlane::render::kExitOk) {
@@ -60,6 +73,8 @@ void BM_RenderSet(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * kPictures);
+  state.counters["cpu_us_per_picture"] =
+      (ProcessCpuMicroseconds() - cpu_start) / double(state.iterations() * kPictures);
   state.SetLabel(std::string(png ? "png" : "bmp") + (jobs == 1 ? ", 1 job" : ", all cores") +
                  (memory ? ", /dev/shm" : ", disk " + parent.string()));
 }

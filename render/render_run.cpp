@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -82,13 +83,18 @@ int ProcessorCount() {
 }
 
 // Workers for the set: as asked, but no more than there are pictures, and
-// few enough that their pictures (surface and file bytes each) stay within
-// the memory one picture of the largest size takes, so that a set that fits
-// with one job fits with many.
+// few enough that their memory (surface, file bytes and dot field each) stays
+// within what one worker of the largest size takes, so that a set that fits
+// in memory with one job fits with many.
 int Jobs(const Options& options, const SetPlan& plan) {
   const uint64_t asked = options.jobs > 0 ? options.jobs : uint64_t(ProcessorCount());
-  const uint64_t pixels = uint64_t(std::max(plan.values.CanvasWidth, 0)) * uint64_t(std::max(plan.values.CanvasHeight, 0));
-  const uint64_t per_worker = std::max<uint64_t>(pixels * 4u * 2u, 1);
+  const StimulusSettings& v = plan.values;
+  const auto side = [](int32_t n) { return uint64_t(std::max(n, 0)); };
+  const auto cells = [](int32_t canvas, int32_t block) {
+    return uint64_t(std::max(canvas, 0)) / uint64_t(std::max<int64_t>(std::llabs(int64_t{block}), 1)) + 1;
+  };
+  const uint64_t per_worker = side(v.CanvasWidth) * side(v.CanvasHeight) * 4u * 2u +
+                              cells(v.CanvasWidth, v.BlockSizeX) * cells(v.CanvasHeight, v.BlockSizeY) * 6u * 4u;
   const uint64_t budget = std::max<uint64_t>(DrawingSurface::kMaxPixelBytes * 2u, per_worker);
   return int(std::clamp<uint64_t>(std::min(asked, budget / per_worker), 1, std::max<size_t>(plan.pictures.size(), 1)));
 }

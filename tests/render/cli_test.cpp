@@ -101,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"--out", "@/x.bmp", "--stimulus", "radial"},
                     "--stimulus: 'radial' is not spiral, parallel or hyperbolic"},
         RefusalCase{{"--out", "@/x.bmp", "--seed", "now"}, "--seed: 'now' is not a whole number from 0 to 4294967295"},
+        RefusalCase{{"--out", "@/x.bmp", "--jobs", "0"}, "--jobs: '0' is not a whole number from 1 to 256"},
         RefusalCase{{"--out", "@/x{n}.bmp", "--sn-ratio", "0:100:0"}, "--sn-ratio: STEP must be above 0 in '0:100:0'"},
         RefusalCase{{"--out", "@/x{sn}.bmp", "--sn-ratio", "0:100:5", "--repeat", "3"},
                     "--out: pictures 1 and 2 would both be written to '@/x0.bmp' (first '@/x0.bmp'); name each "
