@@ -22,7 +22,12 @@ void IgnoreFileSizeSignal() {
   std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
 }
 
+// The mask can only be read by setting it: two writers on different threads
+// must not read each other's momentary 0, or a file would be made writable
+// by everyone.
 unsigned CurrentUmask() {
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
   const mode_t m = ::umask(0);
   ::umask(m);
   return m;

@@ -2,6 +2,7 @@
 // manifest and progress, and on a failure the same message with exactly the
 // pictures before the failing one in place.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -52,6 +53,23 @@ TEST(RenderJobs, ManyJobsWriteTheFilesManifestAndProgressOfOne) {
     ASSERT_EQ(files_one.size(), files_many.size());
     // The manifest names its files relative to its folder: it is the same too.
     for (const auto& [name, content] : files_one) EXPECT_TRUE(files_many.at(name) == content) << name;
+  }
+}
+
+// New files take the mode the process's mask leaves, whichever thread made
+// them: reading the mask on one thread must not show another thread a mask
+// of 0.
+TEST(RenderJobs, NewFilesFollowTheMaskOnEveryThread) {
+  TempDir dir;
+  const mode_t old_mask = ::umask(027);
+  const auto run = RunInProcess({"--canvas-width", "16", "--canvas-height", "16", "--repeat", "60", "--seed", "0",
+                                 "--jobs", "8", "--out", dir / "p{seed}.bmp"});
+  ::umask(old_mask);
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const std::string& name : dir.Listing()) {
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << name;
   }
 }
 
