@@ -5,12 +5,6 @@
 
 namespace vorlane {
 
-PairMaker::PairMaker(StimulusType type, Point centre, int32_t shift_distance)
-    : type_(type),
-      centre_(centre),
-      shift_(shift_distance),
-      offset_(type == kParallel ? RoundToPixel(static_cast<Real>(shift_distance) / 2) : 0) {}
-
 void PatternEngine::NewDotField() {
   random_.Randomize();
   surface_.Pen.Color = kWhite;

@@ -172,24 +172,34 @@ void TForm1::BuildControls() {
 
 // ---------------------------------------------------------------- settings
 
-// The engine asks by control name, for a selector at every pair: plain name
-// comparisons, no conversion of names.
-std::string TForm1::FieldText(std::string_view control) const {
-  const std::pair<std::string_view, const Edit*> fields[] = {
-      {"Edit1", Edit1}, {"Edit2", Edit2}, {"Edit3", Edit3}, {"Edit4", Edit4},   {"Edit5", Edit5},   {"Edit6", Edit6},
-      {"Edit7", Edit7}, {"Edit8", Edit8}, {"Edit9", Edit9}, {"Edit10", Edit10}, {"Edit11", Edit11}};
-  for (const auto& [name, edit] : fields) {
-    if (name == control) return edit->Text();
+// The engine asks by meaning, for a selector at every pair: one switch, no
+// lookup by name.
+Edit* TForm1::EditOf(Field field) const {
+  switch (field) {
+    case Field::CanvasWidth: return Edit7;
+    case Field::CanvasHeight: return Edit8;
+    case Field::BlockSizeX: return Edit1;
+    case Field::BlockSizeY: return Edit2;
+    case Field::DotSize: return Edit6;
+    case Field::ShiftDistance: return Edit3;
+    case Field::Phi: return Edit4;
+    case Field::SNRatio: return Edit9;
   }
-  throw std::invalid_argument("no edit field " + std::string(control));
+  throw std::invalid_argument("no such field");
 }
 
-int32_t TForm1::SelectorIndex(std::string_view control) const {
-  if (control == "RadioGroup1") return RadioGroup1->ItemIndex();
-  if (control == "RadioGroup2") return RadioGroup2->ItemIndex();
-  if (control == "RadioGroup3") return RadioGroup3->ItemIndex();
-  throw std::invalid_argument("no selector " + std::string(control));
+RadioGroup* TForm1::GroupOf(Selector selector) const {
+  switch (selector) {
+    case Selector::PairStyle: return RadioGroup1;
+    case Selector::StimulusType: return RadioGroup2;
+    case Selector::FieldShape: return RadioGroup3;
+  }
+  throw std::invalid_argument("no such selector");
 }
+
+std::string TForm1::FieldText(Field field) const { return EditOf(field)->Text(); }
+
+int32_t TForm1::SelectorIndex(Selector selector) const { return GroupOf(selector)->ItemIndex(); }
 
 void TForm1::SetStimulusType(int32_t type) { RadioGroup2->SetItemIndex(type); }
 

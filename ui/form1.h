@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "controls.h"
 #include "pattern_engine.h"
@@ -91,9 +90,14 @@ class TForm1 : public vorlane::ui::Form, public vorlane::SettingsForm {
   void Timer2Timer(QObject* Sender);   // one downward step, or the downward ramp's end
 
   // What the engine reads and sets.
-  std::string FieldText(std::string_view control) const override;
-  int32_t SelectorIndex(std::string_view control) const override;
+  std::string FieldText(vorlane::Field field) const override;
+  int32_t SelectorIndex(vorlane::Selector selector) const override;
   void SetStimulusType(int32_t type) override;
+
+  // The control that holds a setting: the one place that knows which
+  // numbered control means what.
+  vorlane::ui::Edit* EditOf(vorlane::Field field) const;
+  vorlane::ui::RadioGroup* GroupOf(vorlane::Selector selector) const;
 
   vorlane::PatternEngine& Engine() { return *engine_; }
 
