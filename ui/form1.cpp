@@ -229,19 +229,30 @@ void TForm1::Button3Click(QObject*) { Image1->Picture().SaveToFile(Edit5->Text()
 
 // ---------------------------------------------------------------- the ramp
 
-void TForm1::Button4Click(QObject*) {
+// The two ramps mirror each other: Button4 and Timer1 go up, Button6 and
+// Timer2 go down, Button5 stops both. Each handler shows its own reads and
+// its bound; the helpers below hold only the steps the two share.
+
+void TForm1::StartRamp(ui::Timer* timer) {
   const int32_t interval = StrToInt(Edit10->Text());
-  Timer1->SetInterval(interval);
-  Timer1->SetEnabled(true);
+  timer->SetInterval(interval);
+  timer->SetEnabled(true);
   SetActiveControl(Button5);
 }
 
-void TForm1::Button6Click(QObject*) {
-  const int32_t interval = StrToInt(Edit10->Text());
-  Timer2->SetInterval(interval);
-  Timer2->SetEnabled(true);
-  SetActiveControl(Button5);
+void TForm1::EndRamp(ui::Timer* timer) {
+  timer->SetEnabled(false);
+  SetActiveControl(Button1);
 }
+
+void TForm1::RampTo(int32_t sn) {
+  // The draw reads the new ratio from the field.
+  Edit9->SetText(std::to_string(sn));
+  DrawCommand(RadioGroup2->ItemIndex());
+}
+
+void TForm1::Button4Click(QObject*) { StartRamp(Timer1); }
+void TForm1::Button6Click(QObject*) { StartRamp(Timer2); }
 
 void TForm1::Button5Click(QObject*) {
   Timer1->SetEnabled(false);
@@ -253,25 +264,20 @@ void TForm1::Timer1Timer(QObject*) {
   const int32_t sn = StrToInt(Edit9->Text());
   const int32_t step = StrToInt(Edit11->Text());
   if (sn > WrapSub(100, step)) {
-    Timer1->SetEnabled(false);
-    SetActiveControl(Button1);
+    EndRamp(Timer1);
     return;
   }
-  // The draw reads the new ratio from the field.
-  Edit9->SetText(std::to_string(WrapAdd(sn, step)));
-  DrawCommand(RadioGroup2->ItemIndex());
+  RampTo(WrapAdd(sn, step));
 }
 
 void TForm1::Timer2Timer(QObject*) {
   const int32_t sn = StrToInt(Edit9->Text());
   const int32_t step = StrToInt(Edit11->Text());
   if (sn < step) {
-    Timer2->SetEnabled(false);
-    SetActiveControl(Button1);
+    EndRamp(Timer2);
     return;
   }
-  Edit9->SetText(std::to_string(WrapSub(sn, step)));
-  DrawCommand(RadioGroup2->ItemIndex());
+  RampTo(WrapSub(sn, step));
 }
 
 // ---------------------------------------------------------------- the picture
