@@ -49,9 +49,9 @@ void CheckTargets(const SetPlan& plan) {
 class EngineMaker : public PictureMaker {
  public:
   explicit EngineMaker(const Options& options) : random_(clock_), engine_(form_, surface_, random_) {
-    for (Field f : {Field::CanvasWidth, Field::CanvasHeight, Field::BlockSizeX, Field::BlockSizeY, Field::DotSize,
-                    Field::ShiftDistance, Field::Phi}) {
-      form_.SetText(f, options.Text(f));
+    // Every field but the SN ratio, which is set per picture.
+    for (const FieldInfo& info : kFields) {
+      if (info.field != Field::SNRatio) form_.SetText(info.field, options.Text(info.field));
     }
     form_.SetSelector(Selector::PairStyle, options.pair_style);
     form_.SetSelector(Selector::FieldShape, options.field_shape);
