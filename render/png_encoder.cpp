@@ -249,7 +249,10 @@ PngEncoder::PngEncoder() : state_(std::make_unique<State>()) {}
 PngEncoder::~PngEncoder() = default;
 
 void PngEncoder::Encode(const GreyPicture& picture, std::vector<uint8_t>& out) {
-  if (picture.width <= 0 || picture.height <= 0) throw Failure(msg::kWriteError);
+  if (picture.width <= 0 || picture.height <= 0 ||
+      picture.levels.size() != size_t(picture.width) * size_t(picture.height)) {
+    throw Failure(msg::kWriteError);
+  }
   PackedRows& rows = state_->rows;
   Layout(rows, picture.width, picture.height, picture.two_level ? 1 : 8, 1);
   const size_t width = size_t(picture.width);

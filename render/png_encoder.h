@@ -36,9 +36,9 @@ class PngEncoder {
 
 // The picture as PNG bytes: 1-bit grey when picture.two_level is set (every
 // level then must be 0 or 255; any level below 128 is taken as black), 8-bit
-// grey otherwise. Fails with the write-error message for an empty picture or
-// one whose side is beyond the format's limit, with the out-of-resources
-// message when memory runs out.
+// grey otherwise. Fails with the write-error message for an empty picture, one
+// whose levels do not fill it, or one whose side is beyond the format's
+// limit, and with the out-of-resources message when memory runs out.
 std::vector<uint8_t> EncodePng(const GreyPicture& picture);
 
 // The surface as PNG bytes, packed straight from its pixels in one pass. A

@@ -93,6 +93,7 @@ TEST(PngEncoder, OtherSurfacesAreWrittenExactly) {
 TEST(PngEncoder, EmptyPictureIsAWriteError) {
   EXPECT_THROW(EncodePng(DrawingSurface(0, 5)), Failure);
   EXPECT_THROW(EncodePng(GreyPicture{3, 0, {}, true}), Failure);
+  EXPECT_THROW(EncodePng(GreyPicture{3, 2, {0, 255, 0}, true}), Failure);  // levels short of the size
 }
 
 // The 1-bit file Qt's writer makes of the surface at the setting the
