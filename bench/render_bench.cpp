@@ -60,8 +60,11 @@ void BM_RenderSet(benchmark::State& state) {
     return;
   }
   std::vector<std::string> args = {
-      "--stimulus", "spiral,parallel,hyperbolic", "--sn-ratio", "0:100:5", "--repeat", "10", "--seed", "36000000",
-      "--out", (folder.path() / (png ? "{stimulus}_sn{sn}_{n}.png" : "{stimulus}_sn{sn}_{n}.bmp")).string()};
+      "--stimulus", "spiral,parallel,hyperbolic",
+      "--sn-ratio", "0:100:5",
+      "--repeat",   "10",
+      "--seed",     "36000000",
+      "--out",      (folder.path() / (png ? "{stimulus}_sn{sn}_{n}.png" : "{stimulus}_sn{sn}_{n}.bmp")).string()};
   if (jobs > 0) args.insert(args.end(), {"--jobs", std::to_string(jobs)});
   vorlane::FixedClock clock;
   const double cpu_start = ProcessCpuMicroseconds();

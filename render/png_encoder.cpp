@@ -125,8 +125,8 @@ bool WriteWithLibpng(png_structp png, png_infop info, const PackedRows& rows, pn
   // Unfiltered rows: the strategies above work on the bytes as packed.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_compression_strategy(png, Strategy(rows));
-  png_set_compression_level(png, Z_BEST_SPEED);  // the two strategies search nothing at any level
-  png_set_compression_mem_level(png, 9);         // larger blocks: Huffman tables fitted to more data
+  png_set_compression_level(png, Z_BEST_SPEED);    // the two strategies search nothing at any level
+  png_set_compression_mem_level(png, 9);           // larger blocks: Huffman tables fitted to more data
   png_set_compression_buffer_size(png, 1u << 16);  // fewer IDAT chunks, each with its 12 bytes of framing
   png_write_info(png, info);
   png_write_image(png, row_pointers);
@@ -143,8 +143,8 @@ void Compress(const PackedRows& rows, std::vector<png_bytep>& row_pointers, Bloc
   }
   out.clear();
   Sink sink{&out, &memory};
-  png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &sink, OnError, OnWarning, &sink, OnMalloc,
-                                              OnFree);
+  png_structp png =
+      png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &sink, OnError, OnWarning, &sink, OnMalloc, OnFree);
   if (png == nullptr) throw std::bad_alloc();
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {

@@ -99,8 +99,7 @@ int Jobs(const Options& options, const SetPlan& plan) {
   return int(std::clamp<uint64_t>(std::min(asked, budget / per_worker), 1, std::max<size_t>(plan.pictures.size(), 1)));
 }
 
-void DrawAndWrite(const Options& options, const SetPlan& plan, std::ostream& err, bool show_progress,
-                  size_t& written) {
+void DrawAndWrite(const Options& options, const SetPlan& plan, std::ostream& err, bool show_progress, size_t& written) {
   SetWriterOptions set_options;
   set_options.jobs = Jobs(options, plan);
   const size_t total = plan.pictures.size();

@@ -97,7 +97,8 @@ TEST_P(RenderUsage, PrintsTheReasonAndTheUsageAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RenderUsage,
     ::testing::Values(
-        RefusalCase{{}, "--out is required"}, RefusalCase{{"--out", "@/x.bmp", "--size", "3"}, "unknown option '--size'"},
+        RefusalCase{{}, "--out is required"},
+        RefusalCase{{"--out", "@/x.bmp", "--size", "3"}, "unknown option '--size'"},
         RefusalCase{{"--out", "@/x.bmp", "--stimulus", "radial"},
                     "--stimulus: 'radial' is not spiral, parallel or hyperbolic"},
         RefusalCase{{"--out", "@/x.bmp", "--seed", "now"}, "--seed: 'now' is not a whole number from 0 to 4294967295"},

@@ -36,10 +36,15 @@ TEST(RenderJobs, ManyJobsWriteTheFilesManifestAndProgressOfOne) {
   for (const char* extension : {"png", "bmp"}) {
     TempDir one, many;
     const auto args = [&](const TempDir& dir, const char* jobs) {
-      return std::vector<std::string>{"--stimulus", "hyperbolic,spiral", "--style",  "lines", "--canvas-width", "97",
-                                      "--canvas-height", "61", "--sn-ratio", "0:100:25", "--repeat", "3", "--seed",
-                                      "4294967294", "--jobs", jobs, "--out",
-                                      dir / (std::string("{stimulus}_{sn}_{n}.") + extension)};
+      return std::vector<std::string>{"--stimulus",      "hyperbolic,spiral",
+                                      "--style",         "lines",
+                                      "--canvas-width",  "97",
+                                      "--canvas-height", "61",
+                                      "--sn-ratio",      "0:100:25",
+                                      "--repeat",        "3",
+                                      "--seed",          "4294967294",
+                                      "--jobs",          jobs,
+                                      "--out",           dir / (std::string("{stimulus}_{sn}_{n}.") + extension)};
     };
     const auto run_one = RunInProcess(args(one, "1"), true);
     // More workers than processors, so that pictures finish out of order.
