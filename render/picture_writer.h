@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drawing_surface.h"
+#include "grey_picture.h"
 #include "png_encoder.h"
 
 namespace vorlane::render {
@@ -22,9 +23,13 @@ class PictureEncoder {
   // surface: PNG for a ".png" name, the window's BMP otherwise. Fails as the
   // encoder does.
   void Encode(const DrawingSurface& surface, const std::string& file, std::vector<uint8_t>& bytes);
+  // The same for a grey picture: PNG at 1 bit when it is two-level and 8 bits
+  // otherwise; a BMP holds each level in all three colours.
+  void Encode(const GreyPicture& picture, const std::string& file, std::vector<uint8_t>& bytes);
 
  private:
   PngEncoder png_;
+  std::vector<uint32_t> pixels_;  // a grey picture's levels as the BMP writer takes them
 };
 
 // Writes the surface under the name, replacing an existing file only once

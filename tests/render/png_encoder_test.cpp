@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "picture_writer.h"
 #include "png_encoder.h"
 #include "test_support.h"
 
@@ -88,6 +89,26 @@ TEST(PngEncoder, OtherSurfacesAreWrittenExactly) {
     EXPECT_EQ(DepthAndType(png), std::make_pair(8, colour == 0x808080 ? 0 : 2));
     EXPECT_TRUE(Pixels(Decode(png)) == surface.Pixels()) << std::hex << colour;
   }
+}
+
+// A grey picture as BMP is the window's BMP of the surface with those levels.
+TEST(PictureEncoder, GreyPictureAsBmpHoldsEachLevelInAllThreeColours) {
+  DrawingSurface surface(6, 2);
+  GreyPicture picture{6, 2, std::vector<uint8_t>(12, 255), false};
+  for (int32_t x = 0; x < 6; ++x) {
+    const uint8_t level = uint8_t(x * 50);
+    surface.Pen.Color = surface.Brush.Color = level * 0x010101u;
+    surface.Rectangle(x, 1, x + 1, 2);
+    picture.levels[size_t(6 + x)] = level;
+  }
+  PictureEncoder encoder;
+  std::vector<uint8_t> from_grey, from_surface;
+  encoder.Encode(picture, "p.bmp", from_grey);
+  encoder.Encode(surface, "p.bmp", from_surface);
+  EXPECT_EQ(from_grey, from_surface);
+  encoder.Encode(picture, "p.png", from_grey);
+  EXPECT_EQ(DepthAndType(from_grey), std::make_pair(8, 0));
+  EXPECT_TRUE(Pixels(Decode(from_grey)) == surface.Pixels());
 }
 
 TEST(PngEncoder, EmptyPictureIsAWriteError) {
