@@ -57,13 +57,15 @@ class EngineMaker : public PictureMaker {
     form_.SetSelector(Selector::FieldShape, options.field_shape);
   }
 
-  void Make(const Picture& p, std::vector<uint8_t>& bytes) override {
+  void Make(const Picture& p, size_t, std::vector<OutputFile>& files) override {
     form_.SetText(Field::SNRatio, p.sn.text);
     // The selector already shows the type: the draw is a single pass.
     form_.SetSelector(Selector::StimulusType, p.stimulus);
     clock_.Set(p.seed);
     engine_.Draw(p.stimulus);
-    encoder_.Encode(surface_, p.file, bytes);
+    files.resize(1);
+    files[0].name = p.file;
+    encoder_.Encode(surface_, p.file, files[0].bytes);
   }
 
  private:

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "failure.h"
 #include "safe_file.h"
@@ -15,18 +16,25 @@ namespace vorlane::render {
 
 namespace {
 
+// One file of a picture between its making and its renaming.
+struct FileSlot {
+  std::string name;
+  std::unique_ptr<SafeFileWriter> writer;  // null: written in place, in its turn, from bytes
+  std::vector<uint8_t> bytes;
+  std::exception_ptr error;  // its writing failed; the files after it were not tried
+};
+
 // One picture between its making and its renaming.
 struct Slot {
   enum class State {
     kEmpty,     // not made yet
-    kWritten,   // a complete temporary file, not yet on disk
-    kFinished,  // on disk, waiting to be renamed
-    kInPlace,   // bytes for a target written in place, waiting for their turn
-    kFailed,
+    kWritten,   // complete temporary files, some not yet on disk
+    kFinished,  // every temporary file on disk (or failed), waiting to be renamed
+    kFailed,    // the making failed: no file
   };
   State state = State::kEmpty;
-  std::unique_ptr<SafeFileWriter> writer;
-  std::vector<uint8_t> bytes;
+  std::vector<FileSlot> files;
+  size_t unflushed = 0;  // temporary files the flush threads have yet to finish
   std::exception_ptr error;
 };
 
@@ -62,12 +70,15 @@ class ParallelSet {
     for (size_t i = 0; i < pictures_.size(); ++i) {
       Slot slot = Take(i);
       if (slot.state == Slot::State::kFailed) std::rethrow_exception(slot.error);
-      if (slot.state == Slot::State::kInPlace) {
-        SafeFileWriter writer(pictures_[i].file);
-        writer.Write(slot.bytes.data(), slot.bytes.size());
-        writer.Commit();
-      } else {
-        slot.writer->Commit();  // finishes it first when no flush thread did
+      for (FileSlot& file : slot.files) {
+        if (file.error) std::rethrow_exception(file.error);
+        if (file.writer) {
+          file.writer->Commit();  // finishes it first when no flush thread did
+        } else {
+          SafeFileWriter writer(file.name);
+          writer.Write(file.bytes.data(), file.bytes.size());
+          writer.Commit();
+        }
       }
       {
         std::lock_guard lock(mutex_);
@@ -99,8 +110,7 @@ class ParallelSet {
     std::unique_lock lock(mutex_);
     slot_ready_.wait(lock, [&] {
       const Slot::State s = At(i).state;
-      return s == Slot::State::kFinished || s == Slot::State::kInPlace || s == Slot::State::kFailed ||
-             (s == Slot::State::kWritten && flushers_ == 0);
+      return s == Slot::State::kFinished || s == Slot::State::kFailed || (s == Slot::State::kWritten && flushers_ == 0);
     });
     Slot slot = std::move(At(i));
     At(i) = Slot{};
@@ -108,7 +118,7 @@ class ParallelSet {
   }
 
   void Work(PictureMaker& maker) {
-    std::vector<uint8_t> bytes;
+    std::vector<OutputFile> outputs;
     while (true) {
       size_t i;
       {
@@ -120,47 +130,64 @@ class ParallelSet {
       // Another worker may take the next picture too.
       room_.notify_one();
       Slot slot;
+      bool failed = false;
       try {
-        maker.Make(pictures_[i], bytes);
-        slot.writer = SafeFileWriter::ForReplace(pictures_[i].file);
-        if (slot.writer) {
-          slot.writer->Write(bytes.data(), bytes.size());
-          slot.state = Slot::State::kWritten;
-        } else {
-          slot.bytes = std::move(bytes);
-          slot.state = Slot::State::kInPlace;
-        }
+        maker.Make(pictures_[i], i, outputs);
+        slot.state = Slot::State::kWritten;
       } catch (...) {
-        slot = Slot{};
         slot.error = std::current_exception();
         slot.state = Slot::State::kFailed;
+        failed = true;
       }
-      const bool to_flush = slot.state == Slot::State::kWritten;
+      if (!failed) {
+        slot.files.resize(outputs.size());
+        for (size_t j = 0; j < outputs.size() && !failed; ++j) {
+          FileSlot& file = slot.files[j];
+          file.name = outputs[j].name;
+          try {
+            file.writer = SafeFileWriter::ForReplace(file.name);
+            if (file.writer) {
+              file.writer->Write(outputs[j].bytes.data(), outputs[j].bytes.size());
+              ++slot.unflushed;
+            } else {
+              file.bytes = std::move(outputs[j].bytes);
+            }
+          } catch (...) {
+            file.writer.reset();
+            file.error = std::current_exception();
+            failed = true;
+          }
+        }
+        if (slot.unflushed == 0) slot.state = Slot::State::kFinished;
+      }
+      const size_t to_flush = slot.unflushed;
       {
         std::lock_guard lock(mutex_);
         // Pictures after a failing one are never put in place: none is made.
-        if (slot.state == Slot::State::kFailed) end_ = std::min(end_, i + 1);
-        if (to_flush) to_flush_.push_back(i);
+        if (failed) end_ = std::min(end_, i + 1);
         At(i) = std::move(slot);
+        for (size_t j = 0; j < At(i).files.size(); ++j) {
+          if (At(i).files[j].writer) to_flush_.emplace_back(i, j);
+        }
       }
-      if (to_flush) flush_queued_.notify_one();
+      for (size_t k = 0; k < to_flush; ++k) flush_queued_.notify_one();
       slot_ready_.notify_one();
     }
   }
 
   void Flush() {
     while (true) {
-      size_t i;
+      std::pair<size_t, size_t> item;
       SafeFileWriter* writer;
       {
         std::unique_lock lock(mutex_);
         flush_queued_.wait(lock, [&] { return stop_ || !to_flush_.empty(); });
         if (stop_) return;
-        i = to_flush_.front();
+        item = to_flush_.front();
         to_flush_.pop_front();
-        writer = At(i).writer.get();
+        writer = At(item.first).files[item.second].writer.get();
       }
-      // The slot stays kWritten meanwhile, so nothing else touches it.
+      // The slot stays kWritten meanwhile, so nothing else touches the file.
       std::exception_ptr error;
       try {
         writer->Finish();
@@ -169,15 +196,12 @@ class ParallelSet {
       }
       {
         std::lock_guard lock(mutex_);
-        Slot& slot = At(i);
+        Slot& slot = At(item.first);
         if (error) {
-          slot = Slot{};
-          slot.error = error;
-          slot.state = Slot::State::kFailed;
-          end_ = std::min(end_, i + 1);
-        } else {
-          slot.state = Slot::State::kFinished;
+          slot.files[item.second].error = error;
+          end_ = std::min(end_, item.first + 1);
         }
+        if (--slot.unflushed == 0) slot.state = Slot::State::kFinished;
       }
       slot_ready_.notify_one();
     }
@@ -194,11 +218,11 @@ class ParallelSet {
   std::condition_variable room_;          // workers wait here for the window to move
   std::condition_variable flush_queued_;  // flush threads wait here
   // Guarded by mutex_:
-  std::vector<Slot> slots_;  // picture i in slot i % window_
-  std::deque<size_t> to_flush_;
-  size_t next_ = 0;       // the next picture a worker takes
-  size_t end_;            // no picture from here on is made
-  size_t committed_ = 0;  // pictures in place
+  std::vector<Slot> slots_;                         // picture i in slot i % window_
+  std::deque<std::pair<size_t, size_t>> to_flush_;  // picture, file
+  size_t next_ = 0;                                 // the next picture a worker takes
+  size_t end_;                                      // no picture from here on is made
+  size_t committed_ = 0;                            // pictures in place
   bool stop_ = false;
 };
 

@@ -14,20 +14,31 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "set_plan.h"
 
 namespace vorlane::render {
 
+// One file a picture makes: its name and its content.
+struct OutputFile {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+
 // Draws and encodes pictures; one per worker, used by that worker alone.
 class PictureMaker {
  public:
   virtual ~PictureMaker() = default;
-  // Replaces bytes with the content of the picture's file. Fails as the draw
-  // or the encoder does. bytes is the worker's own buffer, kept from picture
-  // to picture so that its memory is reused.
-  virtual void Make(const Picture& picture, std::vector<uint8_t>& bytes) = 0;
+  // Makes the files of the set's picture number index: files[0] is the
+  // picture's own file, any others (a record of its pairs, say) follow, in
+  // the order they are put in place. files is the worker's own, kept from
+  // picture to picture so that its memory is reused: resize it and replace
+  // each name and content. Fails as the draw or an encoder does. Anything
+  // else to keep per picture goes into storage indexed by index, which the
+  // calling thread may read in on_written.
+  virtual void Make(const Picture& picture, size_t index, std::vector<OutputFile>& files) = 0;
 };
 
 struct SetWriterOptions {
@@ -41,9 +52,11 @@ struct SetWriterOptions {
 
 // Writes every picture. new_maker is called once per worker, on the calling
 // thread, before any picture is made. on_written is called on the calling
-// thread after each picture is in place, with the number in place so far.
-// The first failure in set order is thrown once every picture before it is
-// in place; no picture after it is put in place and no temporary file stays.
+// thread after each picture's files are in place, with the number of
+// pictures in place so far. The first failure in set order (of a picture's
+// making, or of one of its files, in order) is thrown once everything before
+// it is in place; nothing after it is put in place and no temporary file
+// stays.
 void WriteSet(const std::vector<Picture>& pictures, const SetWriterOptions& options,
               const std::function<std::unique_ptr<PictureMaker>()>& new_maker,
               const std::function<void(size_t written)>& on_written);

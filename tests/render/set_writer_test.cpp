@@ -83,13 +83,15 @@ TEST(RenderJobs, NewFilesFollowTheMaskOnEveryThread) {
 class FakeMaker : public PictureMaker {
  public:
   explicit FakeMaker(std::vector<uint32_t> failing) : failing_(std::move(failing)) {}
-  void Make(const Picture& p, std::vector<uint8_t>& bytes) override {
+  void Make(const Picture& p, size_t, std::vector<OutputFile>& files) override {
     std::this_thread::sleep_for(std::chrono::milliseconds((p.seed * 7) % 5));
     for (uint32_t f : failing_) {
       if (p.seed == f) throw Failure("picture " + std::to_string(f) + " failed");
     }
     const std::string text = "picture " + std::to_string(p.seed);
-    bytes.assign(text.begin(), text.end());
+    files.resize(1);
+    files[0].name = p.file;
+    files[0].bytes.assign(text.begin(), text.end());
   }
 
  private:
@@ -155,6 +157,43 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderJobsFailure,
                                            FailureCase{{17}, 3, 2, 17}, FailureCase{{39}, 4, 0, 39},
                                            // A later failure met first still waits for the earlier one.
                                            FailureCase{{21, 9}, 4, 0, 9}, FailureCase{{10, 11, 12}, 8, 0, 10}));
+
+// A picture with a second file (as a record of its pairs would be): both are
+// put in place in their order, and a failure of the second leaves the
+// picture's own file in place and nothing after.
+class TwoFileMaker : public PictureMaker {
+ public:
+  void Make(const Picture& p, size_t index, std::vector<OutputFile>& files) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds((index * 3) % 4));
+    files.resize(2);
+    files[0] = {p.file, {'P', uint8_t('0' + index % 10)}};
+    files[1] = {p.file + ".pairs", {'Q', uint8_t('0' + index % 10)}};
+  }
+};
+
+TEST(RenderJobs, APicturesSecondFileFollowsItInItsTurn) {
+  for (int jobs : {1, 4}) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "p6.pairs");  // cannot be replaced by a file
+    std::vector<size_t> progress;
+    SetWriterOptions options;
+    options.jobs = jobs;
+    try {
+      WriteSet(
+          Pictures(dir, 12), options, [] { return std::make_unique<TwoFileMaker>(); },
+          [&](size_t n) { progress.push_back(n); });
+      ADD_FAILURE() << "no failure";
+    } catch (const Failure& e) {
+      EXPECT_EQ(std::string(e.what()), msg::CannotCreate(dir / "p6.pairs"));
+    }
+    EXPECT_EQ(progress.size(), 6u);
+    std::set<std::string> expected{"p6", "p6.pairs"};
+    for (int i = 0; i < 6; ++i) expected.insert({"p" + std::to_string(i), "p" + std::to_string(i) + ".pairs"});
+    EXPECT_EQ(dir.Listing(), expected) << jobs;
+    EXPECT_EQ(ReadAll(dir / "p6"), "P6");
+    EXPECT_EQ(ReadAll(dir / "p5.pairs"), "Q5");
+  }
+}
 
 // A write that fails at its target (here a device that is always full) ends
 // the program's set the same way with one job and with many, and the
