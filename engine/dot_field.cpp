@@ -25,7 +25,7 @@ void DotField::Reserve(int32_t columns, int32_t rows) {
   if (columns <= DotX.Columns() && rows <= DotX.Rows()) return;
   // The limit is the grid asked for now: an earlier wide grid must not make
   // a later tall one fail that would work on a fresh start.
-  if (int64_t{columns} * rows > kMaxCells) throw Failure(msg::kOutOfResources);
+  if (!Holds(columns, rows)) throw Failure(msg::kOutOfResources);
   int32_t new_columns = std::max(columns, DotX.Columns());
   int32_t new_rows = std::max(rows, DotX.Rows());
   if (int64_t{new_columns} * new_rows > kMaxCells) {

@@ -33,6 +33,8 @@ struct DotField {
   // Largest number of cells the grids hold: six grids of this many cells stay
   // well inside the memory of the machines the tool runs on.
   static constexpr int64_t kMaxCells = int64_t{1} << 25;
+  // Whether Reserve takes a grid of columns x rows (both above 0).
+  static constexpr bool Holds(int32_t columns, int32_t rows) { return int64_t{columns} * rows <= kMaxCells; }
 
   Grid DotX, DotY, P1X, P1Y, P2X, P2Y;
   int32_t CenterX = 0;
