@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <optional>
 
 namespace vorlane::ui {
@@ -9,6 +10,11 @@ namespace {
 std::optional<QString>& SetTitle() {
   static std::optional<QString> title;
   return title;
+}
+
+QPointer<QWidget>& Main() {
+  static QPointer<QWidget> main;
+  return main;
 }
 
 }  // namespace
@@ -28,7 +34,17 @@ QString ApplicationTitle() {
   return DefaultTitle(QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString());
 }
 
-void SetApplicationTitle(const QString& title) { SetTitle() = title; }
+void SetApplicationTitle(const QString& title) {
+  SetTitle() = title;
+  if (Main()) Main()->setWindowIconText(title);
+}
+
+QWidget* MainWindow() { return Main().data(); }
+
+void SetMainWindow(QWidget* window) {
+  Main() = window;
+  if (window != nullptr) window->setWindowIconText(ApplicationTitle());
+}
 
 Application::Application(int& argc, char** argv) : qt_(std::make_unique<QApplication>(argc, argv)) {
   // The program ends when its main window closes, whatever other window (an
@@ -42,7 +58,10 @@ Application::~Application() {
 }
 
 void Application::Adopt(std::unique_ptr<Form> form) {
-  if (forms_.empty()) form->OnClose = [] { QCoreApplication::quit(); };
+  if (forms_.empty()) {
+    form->OnClose = [] { QCoreApplication::quit(); };
+    SetMainWindow(form.get());
+  }
   forms_.push_back(std::move(form));
 }
 

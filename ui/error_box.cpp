@@ -10,8 +10,11 @@
 namespace vorlane::ui {
 namespace {
 
-void ModalBox(const QString& caption, const QString& text) {
-  QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+void ModalBox(const QString& caption, const QString& text, QWidget* owner) {
+  // A title and a close control, no minimise or maximise control.
+  QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner,
+                  Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowCloseButtonHint);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 }
@@ -61,7 +64,7 @@ void AfterErrorBox(QObject* context, std::function<void()> fn) {
   WaitingForClose().push_back({QPointer<QObject>(context), std::move(fn)});
 }
 
-void ShowErrorBox(const std::string& message) {
+void ShowErrorBox(const std::string& message, QWidget* owner) {
   const QString caption = ApplicationTitle();
   const QString text = ErrorBoxText(QString::fromStdString(message));
   ++open_boxes;
@@ -82,7 +85,7 @@ void ShowErrorBox(const std::string& message) {
   if (Reporter()) {
     Reporter()(caption, text);
   } else {
-    ModalBox(caption, text);
+    ModalBox(caption, text, owner);
   }
 }
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+class QWidget;
+
 namespace vorlane::ui {
 
 // Shows one error box and returns once it is closed. Tests replace it so that
@@ -22,8 +24,10 @@ ErrorReporter SetErrorReporter(ErrorReporter reporter);
 QString ErrorBoxText(const QString& message);
 
 // Shows the box for a failure's UTF-8 message, captioned with the
-// application title.
-void ShowErrorBox(const std::string& message);
+// application title. The box belongs to its owner window (none: to no
+// window): it stays in front of it, and has no minimise control, so that it
+// can never be lost while it blocks the owner.
+void ShowErrorBox(const std::string& message, QWidget* owner = nullptr);
 
 // True while an error box is open. Whatever falls due meanwhile and must not
 // open a second box waits with AfterErrorBox.
