@@ -7,24 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "app_title.h"
 #include "controls.h"
 
 namespace vorlane::ui {
-
-// The title before the program sets one: the program file's name without its
-// folder, cut at its first dot, every letter after the first in lower case.
-QString DefaultTitle(const QString& program_path);
-
-// The current application title: the one set last, else the default for the
-// running program file. It names the program in the task list: the main
-// window's icon name is the title, while its caption stays its own.
-QString ApplicationTitle();
-void SetApplicationTitle(const QString& title);
-
-// The main window, whose icon name follows the application title; none
-// before the first form is created.
-QWidget* MainWindow();
-void SetMainWindow(QWidget* window);
 
 class Application {
  public:

@@ -162,7 +162,7 @@ void LayerTests::errorBoxBelongsToTheWindowAndCannotBeMinimised() {
   QVERIFY(!(seen.flags & Qt::WindowMaximizeButtonHint));
   QVERIFY(seen.flags & Qt::WindowCloseButtonHint);
   QVERIFY(seen.flags & Qt::WindowTitleHint);
-  QVERIFY(!ui::ErrorBoxOpen());
+  QVERIFY(!ui::ErrorBoxes().IsOpen());
   QCOMPARE(form.commands_ended, 1);
 }
 
