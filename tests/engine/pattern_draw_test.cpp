@@ -142,14 +142,15 @@ TEST_P(PatternDrawAtPhi, EndPointsFollowTheX87Functions) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PatternDrawAtPhi,
-    ::testing::Values(TieCase{kSpiral, 270, true}, TieCase{kHyperbolic, 270, true}, TieCase{kParallel, 270, false},
-                      TieCase{kSpiral, 90, false}, TieCase{kParallel, 90, false}, TieCase{kHyperbolic, 90, false},
-                      TieCase{kSpiral, -90, false}, TieCase{kParallel, -90, false},
-                      TieCase{kHyperbolic, -90, false}, TieCase{kSpiral, 330, false}, TieCase{kParallel, 330, true},
-                      TieCase{kHyperbolic, 330, false}, TieCase{kSpiral, 2000000000, false},
-                      TieCase{kParallel, 2000000000, false}, TieCase{kHyperbolic, 2000000000, false}));
+INSTANTIATE_TEST_SUITE_P(Table, PatternDrawAtPhi,
+                         ::testing::Values(TieCase{kSpiral, 270, true}, TieCase{kHyperbolic, 270, true},
+                                           TieCase{kParallel, 270, false}, TieCase{kSpiral, 90, false},
+                                           TieCase{kParallel, 90, false}, TieCase{kHyperbolic, 90, false},
+                                           TieCase{kSpiral, -90, false}, TieCase{kParallel, -90, false},
+                                           TieCase{kHyperbolic, -90, false}, TieCase{kSpiral, 330, false},
+                                           TieCase{kParallel, 330, true}, TieCase{kHyperbolic, 330, false},
+                                           TieCase{kSpiral, 2000000000, false}, TieCase{kParallel, 2000000000, false},
+                                           TieCase{kHyperbolic, 2000000000, false}));
 
 TEST(PatternDraw, SignalRatioDecidesTheNumberOfRandomDraws) {
   for (auto [sn, per_cell] : {std::pair{"100", 1}, std::pair{"1000", 1}, std::pair{"0", 2}, std::pair{"-3", 2}}) {

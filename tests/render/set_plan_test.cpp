@@ -199,14 +199,17 @@ TEST(RenderSetPlan, ReportsWhatTheWindowReportsForEveryCombinationOfFaults) {
       {{{Field::BlockSizeX, "0"}, {Field::BlockSizeY, "0"}}, msg::kDivisionByZero},
       {{{Field::CanvasWidth, "-2147483648"}, {Field::BlockSizeX, "-1"}}, msg::kIntOverflow},
       {{{Field::CanvasHeight, "-2147483648"}, {Field::BlockSizeY, "-1"}}, msg::kIntOverflow},
-      {{{Field::CanvasHeight, "-2147483648"}, {Field::BlockSizeY, "-1"}, {Field::BlockSizeX, "0"}}, msg::kDivisionByZero},
+      {{{Field::CanvasHeight, "-2147483648"}, {Field::BlockSizeY, "-1"}, {Field::BlockSizeX, "0"}},
+       msg::kDivisionByZero},
       // Room for the grid (2^25 + 4096 cells) and the picture come before the divisions: the new
       // width is applied at the start-up picture's height first.
-      {{{Field::CanvasWidth, "8193"}, {Field::CanvasHeight, "4096"}, {Field::BlockSizeX, "1"}, {Field::BlockSizeY, "1"}},
+      {{{Field::CanvasWidth, "8193"},
+        {Field::CanvasHeight, "4096"},
+        {Field::BlockSizeX, "1"},
+        {Field::BlockSizeY, "1"}},
        msg::kOutOfResources},
       {{{Field::CanvasWidth, "500000"}, {Field::CanvasHeight, "1"}, {Field::BlockSizeX, "0"}}, msg::kOutOfResources},
-      {{{Field::CanvasWidth, "20000"}, {Field::CanvasHeight, "20000"}, {Field::BlockSizeY, "0"}},
-       msg::kOutOfResources},
+      {{{Field::CanvasWidth, "20000"}, {Field::CanvasHeight, "20000"}, {Field::BlockSizeY, "0"}}, msg::kOutOfResources},
       // A bad text among the five the dot field reads comes before everything else.
       {{{Field::DotSize, "ds"}, {Field::BlockSizeX, "0"}}, msg::NotANumber("ds")},
       {{{Field::CanvasHeight, "ch"}, {Field::BlockSizeY, "0"}}, msg::NotANumber("ch")},

@@ -3,15 +3,15 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QRadioButton>
-#include <QTimer>
-#include <QWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include <utility>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "application.h"
 #include "controls.h"
@@ -141,8 +141,15 @@ void LayerTests::errorBoxBelongsToTheWindowAndCannotBeMinimised() {
       if (++tries > 500) QApplication::closeAllWindows();  // never wait for a person
       return;
     }
-    seen = {true,           box->parentWidget(), box->windowHandle()->transientParent(), box->windowModality(),
-            box->windowFlags(), box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+    seen = {true,
+            box->parentWidget(),
+            box->windowHandle()->transientParent(),
+            box->windowModality(),
+            box->windowFlags(),
+            box->windowTitle(),
+            box->text(),
+            box->icon(),
+            box->standardButtons()};
     look.stop();
     box->button(QMessageBox::Ok)->click();
   });

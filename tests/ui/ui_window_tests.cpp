@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
-#include <QtEndian>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 #include <memory>
 
 #include "application.h"
