@@ -70,7 +70,7 @@ class EngineMaker : public PictureMaker {
 
  private:
   RenderForm form_;
-  DrawingSurface surface_;
+  DrawingSurface surface_{kStartPictureWidth, kStartPictureHeight};  // as the window's picture starts
   FixedClock clock_;
   RandomSource random_;
   PatternEngine engine_;
