@@ -46,9 +46,11 @@ void PatternEngine::NewDotField() {
   const int32_t y0 = WrapSub(dots_.CenterY, WrapMul(Div(rows, 2), block_y));
   for (int32_t e = 0; e < columns; ++e) {
     const int32_t column_x = WrapAdd(x0, WrapMul(e, block_x));
+    int32_t* const dot_x = &dots_.DotX(e, 0);  // plain pointers, as in Draw
+    int32_t* const dot_y = &dots_.DotY(e, 0);
     for (int32_t i = 0; i < rows; ++i) {
-      dots_.DotX(e, i) = WrapAdd(random_.Random(block_x), column_x);
-      dots_.DotY(e, i) = WrapAdd(random_.Random(block_y), WrapAdd(y0, WrapMul(i, block_y)));
+      dot_x[i] = WrapAdd(random_.Random(block_x), column_x);
+      dot_y[i] = WrapAdd(random_.Random(block_y), WrapAdd(y0, WrapMul(i, block_y)));
     }
   }
 }
