@@ -97,14 +97,17 @@ struct Ray {
 // the dot on this axis. Candidate k lies at dot + d k / 1000 rounded, so that
 // is the first k with |d| k > 1000 a - 500, or with equality when the half
 // rounds outward, to an even dot + a (or dot - a, of the same parity).
+// Here |d| <= kMaxOffset and a stays below S + |d| / 1000 + 2, so both
+// operands of the division fit 32 bits.
 struct AxisEvents {
-  int64_t d;
-  int32_t base;
+  uint32_t m;  // |d|
+  uint32_t base;
+  AxisEvents(int64_t d, int32_t dot) : m(static_cast<uint32_t>(d < 0 ? -d : d)), base(static_cast<uint32_t>(dot)) {}
   int64_t At(int64_t a) const {
-    if (d == 0) return std::numeric_limits<int64_t>::max();
-    const uint64_t n = static_cast<uint64_t>(1000 * a - 500), m = static_cast<uint64_t>(d < 0 ? -d : d);
-    const uint64_t q = n / m, r = n - q * m;
-    return static_cast<int64_t>(q) + 1 - ((r == 0) & ((int64_t{base} + a) % 2 == 0));
+    if (m == 0) return std::numeric_limits<int64_t>::max();
+    const uint32_t n = static_cast<uint32_t>(1000 * a - 500);
+    const uint32_t q = n / m, r = n - q * m;
+    return int64_t{q} + 1 - ((r == 0) & (((base ^ static_cast<uint32_t>(a)) & 1) == 0));
   }
 };
 
@@ -118,9 +121,7 @@ struct AxisEvents {
 //    D = 0 means both are perfect squares: the walk's values are then exact
 //    and equal, and it takes K. A |D| too small to be sure of the walk's
 //    rounding (at most 1 in 10^6 pairs) is settled by the walk's own doubles.
-}  // namespace
-
-bool WalkStopsBeforeK(int32_t shift, int64_t a, int64_t b) {
+inline bool StopsBeforeK(int32_t shift, int64_t a, int64_t b) {
   const int64_t S = shift, S2 = S * S;
   const int64_t T = 4 * S2 + a - b;
   if (T < 0) return true;
@@ -130,6 +131,10 @@ bool WalkStopsBeforeK(int32_t shift, int64_t a, int64_t b) {
   if (D < -sure || D == 0) return false;
   return ErrorOf(shift, Ray::Distance(b)) > ErrorOf(shift, Ray::Distance(a));
 }
+
+}  // namespace
+
+bool WalkStopsBeforeK(int32_t shift, int64_t a, int64_t b) { return StopsBeforeK(shift, a, b); }
 
 Point RadialPartner(Point dot, Point centre, int32_t shift) {
   const int64_t dx = int64_t{dot.x} - centre.x, dy = int64_t{dot.y} - centre.y;
@@ -153,7 +158,7 @@ Point RadialPartner(Point dot, Point centre, int32_t shift) {
   // one division. Between candidate lo and K lie only the pixels of about 1.4
   // along the ray, so a handful of such events leads to K, whatever S and r.
   const Point start = ray.Candidate(lo);
-  const AxisEvents ex{dx, dot.x}, ey{dy, dot.y};
+  const AxisEvents ex(dx, dot.x), ey(dy, dot.y);
   int64_t a = std::llabs(int64_t{start.x} - dot.x), b = std::llabs(int64_t{start.y} - dot.y);
   int64_t kx = ex.At(a + 1), ky = ey.At(b + 1);
   for (;;) {
@@ -163,7 +168,7 @@ Point RadialPartner(Point dot, Point centre, int32_t shift) {
     while (ky <= k) ky = ey.At(++b + 1);
     const int64_t sum = a * a + b * b;
     if (sum > s2) {  // k is K; the candidate before it is the last one not beyond S
-      const bool before = WalkStopsBeforeK(shift, a0 * a0 + b0 * b0, sum);
+      const bool before = StopsBeforeK(shift, a0 * a0 + b0 * b0, sum);
       return {static_cast<int32_t>(dot.x + (dx < 0 ? -1 : 1) * (before ? a0 : a)),
               static_cast<int32_t>(dot.y + (dy < 0 ? -1 : 1) * (before ? b0 : b))};
     }
