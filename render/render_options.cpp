@@ -125,6 +125,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.out = value;
       have_out = true;
     } else if (name == "--manifest") {
+      // An empty name would quietly give a set without its manifest.
+      if (value.empty()) throw UsageError("--manifest: the file name is empty");
       o.manifest = value;
     } else {
       throw UsageError("unknown option '" + name + "'");
