@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 
 #include "failure.h"
 #include "save_signals.h"
@@ -20,7 +21,12 @@ SafeFileCalls& SafeFileCallsForTesting() {
 
 namespace {
 
+// The mask can only be read by setting it: two writers on different threads
+// must not read each other's momentary 0, or a file would be made writable
+// by everyone.
 unsigned CurrentUmask() {
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
   const mode_t m = ::umask(0);
   ::umask(m);
   return m;
@@ -55,7 +61,16 @@ bool ReplaceRefused(int folder_fd, const struct stat& file) {
 
 }  // namespace
 
-SafeFileWriter::SafeFileWriter(const std::string& file_name) : name_(file_name) {
+SafeFileWriter::SafeFileWriter(const std::string& file_name) : SafeFileWriter(file_name, false) {}
+
+std::unique_ptr<SafeFileWriter> SafeFileWriter::ForReplace(const std::string& file_name) {
+  std::unique_ptr<SafeFileWriter> writer(new SafeFileWriter(file_name, true));
+  if (writer->in_place_refused_) writer.reset();
+  return writer;
+}
+
+SafeFileWriter::SafeFileWriter(const std::string& file_name, bool replace_only)
+    : name_(file_name), replace_only_(replace_only) {
   SetUpSignalsForSaving();
   const auto cannot_create = [&] { return Failure(msg::CannotCreate(name_)); };
   std::optional<SaveTarget> target = FindSaveTarget(name_);
@@ -69,6 +84,10 @@ SafeFileWriter::SafeFileWriter(const std::string& file_name) : name_(file_name) 
       // A device or pipe is written where it is. Opening does not wait for
       // a reader: a pipe that nobody reads cannot take the picture.
       mode_ = Mode::Device;
+      if (replace_only_) {
+        in_place_refused_ = true;
+        return;
+      }
       fd_ = ::open(target_.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
       if (fd_ < 0) throw cannot_create();
       ClearNonBlocking(fd_);
@@ -119,6 +138,10 @@ void SafeFileWriter::CreateTemporary() {
 
 void SafeFileWriter::OpenInPlace() {
   mode_ = Mode::InPlace;
+  if (replace_only_) {
+    in_place_refused_ = true;
+    return;
+  }
   fd_ = ::openat(folder_fd_, target_.leaf.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) throw Failure(msg::CannotCreate(name_));
   ClearNonBlocking(fd_);

@@ -13,6 +13,7 @@
 //
 // A saving program calls SetUpSignalsForSaving (save_signals.h) at start.
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "save_target.h"
@@ -26,6 +27,12 @@ class SafeFileWriter {
   // written, a name the system refuses, a pipe that nobody reads, a link that
   // may not be followed (FindSaveTarget).
   explicit SafeFileWriter(const std::string& file_name);
+  // For a writer that prepares files ahead of their turn: a writer when the
+  // target is replaced through a temporary file, nothing (and the target
+  // untouched) when it would be written in place (a device, a pipe, a file
+  // with several links or in a folder that takes no new file), which must
+  // then wait for its turn. Fails as the constructor does.
+  static std::unique_ptr<SafeFileWriter> ForReplace(const std::string& file_name);
   // Without Commit, drops the new content (a file written in place keeps
   // what was written).
   ~SafeFileWriter();
@@ -36,8 +43,8 @@ class SafeFileWriter {
   // reader that quit).
   void Write(const void* data, size_t size);
   // Puts the written data on disk; the old file, if any, is still the one
-  // seen under the name. Fails as Write does. May run on another thread than
-  // the writes, one writer at a time.
+  // seen under the name. Fails as Write does, the temporary file then
+  // removed. Several writers may finish at once from different threads.
   void Finish();
   // Finishes if that is not done, then puts the file in place under its name.
   // Fails with "ファイル %s を作成できません" when the name cannot be taken
@@ -46,6 +53,7 @@ class SafeFileWriter {
 
  private:
   enum class Mode { UnnamedTemporary, NamedTemporary, InPlace, Device };
+  SafeFileWriter(const std::string& file_name, bool replace_only);
   void CreateTemporary();
   void OpenInPlace();
   void PlaceUnnamed();
@@ -60,6 +68,8 @@ class SafeFileWriter {
   int temp_ticket_ = -1;   // its place among the files a signal removes
   bool finished_ = false;
   bool committed_ = false;
+  bool replace_only_ = false;
+  bool in_place_refused_ = false;  // ForReplace met a target written in place
   unsigned file_mode_ = 0;
   bool keep_owner_ = false;
 };

@@ -4,6 +4,7 @@
 #include "safe_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,6 +123,25 @@ TEST_P(SafeFile, AWriterDroppedBeforeCommitLeavesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Temporaries, SafeFile, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
+
+// A writer prepared ahead of its turn must not touch a target that is
+// written in place: there is none for it, and the target stays as it was.
+TEST(SafeFileForReplace, NothingWhereTheTargetWouldBeWrittenInPlace) {
+  TempDir dir;
+  WriteAll(dir / "linked.bmp", "linked");
+  std::filesystem::create_hard_link(dir / "linked.bmp", dir / "other-name.bmp");
+  ASSERT_EQ(::mkfifo((dir / "pipe.bmp").c_str(), 0666), 0);
+  EXPECT_EQ(SafeFileWriter::ForReplace(dir / "linked.bmp"), nullptr);
+  EXPECT_EQ(SafeFileWriter::ForReplace(dir / "pipe.bmp"), nullptr);
+  EXPECT_EQ(ReadAll(dir / "linked.bmp"), "linked");
+
+  WriteAll(dir / "plain.bmp", "old");
+  const auto writer = SafeFileWriter::ForReplace(dir / "plain.bmp");
+  ASSERT_NE(writer, nullptr);
+  writer->Write("new", 3);
+  writer->Commit();
+  EXPECT_EQ(ReadAll(dir / "plain.bmp"), "new");
+}
 
 struct KillCase {
   int signal_number;
