@@ -93,7 +93,10 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
   size_t written = 0;
   try {
     DrawAndWrite(options, plan, err, show_progress, written);
-    if (!plan.manifest.empty()) WriteManifest(plan);
+    if (!plan.manifest.empty()) {
+      if (lock) lock->ManifestComing();
+      WriteManifest(plan);
+    }
   } catch (const std::exception& e) {
     if (show_progress) err << '\n';
     err << (dynamic_cast<const std::bad_alloc*>(&e) ? msg::kOutOfResources : e.what()) << '\n';

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "failure.h"
+#include "save_signals.h"
 #include "save_target.h"
 
 namespace vorlane::render {
@@ -44,6 +45,10 @@ SetLock::SetLock(const std::string& manifest) {
         held.st_ino == named.st_ino) {
       dev_ = held.st_dev;
       ino_ = held.st_ino;
+      if (created_) {
+        folder_fd_ = ::open(target->folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder_fd_ >= 0) ticket_ = RememberTemporaryFile(folder_fd_, target->leaf);
+      }
       return;
     }
     ::close(fd_);
@@ -52,7 +57,14 @@ SetLock::SetLock(const std::string& manifest) {
   throw Failure(msg::CannotCreate(manifest));
 }
 
+void SetLock::ManifestComing() {
+  ForgetTemporaryFile(ticket_);
+  ticket_ = -1;
+}
+
 SetLock::~SetLock() {
+  ManifestComing();
+  if (folder_fd_ >= 0) ::close(folder_fd_);
   if (fd_ < 0) return;
   struct stat named {};
   if (created_ && ::stat(path_.c_str(), &named) == 0 && named.st_dev == dev_ && named.st_ino == ino_ &&

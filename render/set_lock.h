@@ -16,8 +16,11 @@ class SetLock {
   // cannot be opened. A device or pipe as the manifest is not locked.
   explicit SetLock(const std::string& manifest);
   // Lets go; an empty manifest that this lock created and that the run did
-  // not replace is removed again.
+  // not replace is removed again, as it is when a signal ends the run.
   ~SetLock();
+  // Called just before the manifest is written: from then on a signal that
+  // ends the run leaves the file.
+  void ManifestComing();
   SetLock(const SetLock&) = delete;
   SetLock& operator=(const SetLock&) = delete;
 
@@ -25,6 +28,8 @@ class SetLock {
   std::string path_;
   int fd_ = -1;
   bool created_ = false;
+  int folder_fd_ = -1;  // while a signal would remove the empty manifest
+  int ticket_ = -1;
   dev_t dev_ = 0;
   ino_t ino_ = 0;
 };

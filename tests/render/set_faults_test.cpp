@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -161,38 +162,45 @@ TEST(RenderSetFaults, AReaderThatQuitsEarlyGivesTheWriteError) {
 
 // Two runs on one set: the second is refused while the first writes. The
 // first is held at its first picture, a pipe that the test reads nothing
-// from; it fails when the test lets go of the pipe.
+// from; it ends when the test lets go of the pipe (a write error) or by a
+// signal, and either way leaves no manifest.
 TEST(RenderSetFaults, ASecondRunOnASetIsRefusedWhileTheFirstWrites) {
   const char* program = std::getenv("VORLANE_RENDER");
   ASSERT_NE(program, nullptr);
   TempDir dir;
   const std::string fifo = dir / "x0.bmp";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
-  const int held = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(held, 0);
   const std::string out = dir / "x{n}.bmp";
-  const pid_t first = ::fork();
-  if (first == 0) {
-    ::alarm(60);
-    const int quiet = ::open("/dev/null", O_WRONLY);
-    ::dup2(quiet, STDOUT_FILENO);
-    ::dup2(quiet, STDERR_FILENO);
-    ::execl(program, program, "--seed", "1", "--repeat", "3", "--out", out.c_str(), nullptr);
-    ::_exit(127);
-  }
-  pollfd ready{held, POLLIN, 0};
-  ASSERT_EQ(::poll(&ready, 1, 30000), 1) << "the first run never wrote";
+  for (const int end_by_signal : {0, SIGTERM, SIGINT}) {
+    const int held = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    const pid_t first = ::fork();
+    if (first == 0) {
+      ::alarm(60);
+      const int quiet = ::open("/dev/null", O_WRONLY);
+      ::dup2(quiet, STDOUT_FILENO);
+      ::dup2(quiet, STDERR_FILENO);
+      ::execl(program, program, "--seed", "1", "--repeat", "3", "--out", out.c_str(), nullptr);
+      ::_exit(127);
+    }
+    pollfd ready{held, POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 30000), 1) << "the first run never wrote";
 
-  const auto second = RunProgram({"--seed", "2", "--repeat", "3", "--out", out}, dir, [] { ::alarm(60); });
-  EXPECT_EQ(second.status, 1);
-  EXPECT_EQ(second.err, "vorlane-render: another run is writing the set of '" + (dir / "manifest.csv") +
-                            "'; try again when it has ended\n");
-  ::close(held);
-  int status = 0;
-  ::waitpid(first, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
-  // The first run failed at its first picture: its lock leaves nothing.
-  EXPECT_EQ(dir.Listing(), std::set<std::string>{"x0.bmp"});
+    const auto second = RunProgram({"--seed", "2", "--repeat", "3", "--out", out}, dir, [] { ::alarm(60); });
+    EXPECT_EQ(second.status, 1);
+    EXPECT_EQ(second.err, "vorlane-render: another run is writing the set of '" + (dir / "manifest.csv") +
+                              "'; try again when it has ended\n");
+    if (end_by_signal != 0) ::kill(first, end_by_signal);
+    ::close(held);
+    int status = 0;
+    ::waitpid(first, &status, 0);
+    if (end_by_signal == 0) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == end_by_signal);
+    }
+    EXPECT_EQ(dir.Listing(), std::set<std::string>{"x0.bmp"}) << "ended by signal " << end_by_signal;
+  }
 }
 
 // The limits of the format are checked before anything is written, and a
