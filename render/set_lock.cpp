@@ -40,7 +40,8 @@ SetLock::SetLock(const std::string& manifest) {
       throw Failure("vorlane-render: another run is writing the set of '" + manifest +
                     "'; try again when it has ended");
     }
-    struct stat held {}, named {};
+    struct stat held {};
+    struct stat named {};
     if (::fstat(fd_, &held) == 0 && ::stat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
         held.st_ino == named.st_ino) {
       dev_ = held.st_dev;

@@ -3,8 +3,9 @@
 // leave pictures of both runs under a manifest that lists one: a run holds
 // an exclusive lock on the set's manifest from before its first picture to
 // its end.
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 
 namespace vorlane::render {
 

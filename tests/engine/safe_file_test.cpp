@@ -195,9 +195,8 @@ TEST_P(KilledDuringASave, LeavesTheOldFileOrTheNewOneAndNoTemporaryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KilledDuringASave,
-                         ::testing::Values(KillCase{SIGKILL, true}, KillCase{SIGTERM, true},
-                                           KillCase{SIGTERM, false}, KillCase{SIGHUP, false},
-                                           KillCase{SIGINT, false}));
+                         ::testing::Values(KillCase{SIGKILL, true}, KillCase{SIGTERM, true}, KillCase{SIGTERM, false},
+                                           KillCase{SIGHUP, false}, KillCase{SIGINT, false}));
 
 }  // namespace
 }  // namespace vorlane

@@ -25,12 +25,12 @@
 namespace vorlane::render {
 namespace {
 
-using testing::fs::create_directory;
-using testing::fs::create_symlink;
 using testing::ReadAll;
 using testing::RunProgram;
 using testing::TempDir;
 using testing::WriteAll;
+using testing::fs::create_directory;
+using testing::fs::create_symlink;
 
 // The first line of standard error.
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
@@ -207,9 +207,8 @@ TEST(RenderSetFaults, ASecondRunOnASetIsRefusedWhileTheFirstWrites) {
 // picture too large for memory is reported as such.
 TEST(RenderSetFaults, PngLimitsAndMemory) {
   TempDir dir;
-  const auto run = RunProgram({"--canvas-width", "1000001", "--canvas-height", "1", "--seed", "1", "--out",
-                               dir / "wide.png"},
-                              dir);
+  const auto run =
+      RunProgram({"--canvas-width", "1000001", "--canvas-height", "1", "--seed", "1", "--out", dir / "wide.png"}, dir);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "a PNG picture has at most 1000000 pixels a side: '" + (dir / "wide.png") + "'\n");
   EXPECT_TRUE(dir.Listing().empty());
