@@ -126,6 +126,7 @@ void SafeFileWriter::CreateTemporary() {
   mode_ = Mode::NamedTemporary;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = TemporaryName();
+    const RemovalSignalsHeld held;
     fd_ = ::openat(folder_fd_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ >= 0) {
       temp_name_ = std::move(name);
@@ -246,6 +247,7 @@ void SafeFileWriter::PlaceUnnamed() {
   }
   for (int attempt = 0;; ++attempt) {
     std::string name = TemporaryName();
+    const RemovalSignalsHeld held;
     if (link_as(name)) {
       temp_name_ = std::move(name);
       temp_ticket_ = RememberTemporaryFile(folder_fd_, temp_name_);

@@ -1,9 +1,11 @@
 #include "save_signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <mutex>
@@ -70,6 +72,19 @@ void ForgetTemporaryFile(int ticket) {
   g_files[ticket].state.store(1, std::memory_order_release);
   g_files[ticket].folder_fd = -1;
   g_files[ticket].state.store(0, std::memory_order_release);
+}
+
+RemovalSignalsHeld::RemovalSignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int s : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&held, s);
+  ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+RemovalSignalsHeld::~RemovalSignalsHeld() {
+  const int error = errno;  // the caller may still read the failure it met
+  ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  errno = error;
 }
 
 }  // namespace vorlane

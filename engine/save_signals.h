@@ -1,6 +1,8 @@
 #pragma once
 // The process's signals, set up so that a save never ends the program
 // unannounced and a program ended by a signal leaves no temporary file.
+#include <signal.h>
+
 #include <string>
 
 namespace vorlane {
@@ -19,5 +21,19 @@ void SetUpSignalsForSaving();
 // is taken (the file is then not removed by a signal).
 int RememberTemporaryFile(int folder_fd, const std::string& name);
 void ForgetTemporaryFile(int ticket);
+
+// Holds back, on this thread and for as long as it lives, the signals that
+// remove temporary files: a file is created and remembered as one step, so
+// that no signal can fall between the two.
+class RemovalSignalsHeld {
+ public:
+  RemovalSignalsHeld();
+  ~RemovalSignalsHeld();
+  RemovalSignalsHeld(const RemovalSignalsHeld&) = delete;
+  RemovalSignalsHeld& operator=(const RemovalSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 }  // namespace vorlane

@@ -23,6 +23,8 @@ SetLock::SetLock(const std::string& manifest) {
   // taken on a file that has meanwhile been replaced is taken again on the
   // new one.
   for (int attempt = 0; attempt < 100; ++attempt) {
+    // Until the new file is remembered for removal, a signal waits.
+    const RemovalSignalsHeld signals_held;
     created_ = true;
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd_ < 0 && errno == EEXIST) {
