@@ -208,9 +208,9 @@ TEST(RenderSetFaults, ASecondRunOnASetIsRefusedWhileTheFirstWrites) {
 TEST(RenderSetFaults, PngLimitsAndMemory) {
   TempDir dir;
   const auto run =
-      RunProgram({"--canvas-width", "1000001", "--canvas-height", "1", "--seed", "1", "--out", dir / "wide.png"}, dir);
+      RunProgram({"--canvas-width", "1", "--canvas-height", "1000001", "--seed", "1", "--out", dir / "tall.png"}, dir);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "a PNG picture has at most 1000000 pixels a side: '" + (dir / "wide.png") + "'\n");
+  EXPECT_EQ(run.err, "a PNG picture has at most 1000000 pixels a side: '" + (dir / "tall.png") + "'\n");
   EXPECT_TRUE(dir.Listing().empty());
 
   const DrawingSurface large(6000, 6000);
