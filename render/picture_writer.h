@@ -1,6 +1,7 @@
 #pragma once
 // Writes a drawn picture: a 32-bit BMP file exactly as the window saves it,
 // or PNG (through Qt's image writer) for a name ending in ".png".
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,13 +13,21 @@ namespace vorlane::render {
 // True for a name ending in ".png", in any case.
 bool IsPngName(std::string_view name);
 
+// PNG takes sides from 1 to 1,000,000 pixels (the PNG library's limit).
+inline constexpr int32_t kMaxPngSide = 1'000'000;
+bool PngTakesSize(int32_t width, int32_t height);
+// Fails for a size PNG does not take, naming the file.
+void CheckPngSize(int32_t width, int32_t height, const std::string& file);
+
 // The surface as PNG bytes: 1 bit per pixel when it holds only black and
-// white (as every drawn pattern does), 8-bit RGB otherwise. Fails with the write-error message when Qt cannot
-// encode it (an empty surface).
+// white (as every drawn pattern does), 8-bit RGB otherwise. Fails with
+// "システム リソースが足りません" when memory runs out, with the write-error
+// message when Qt cannot encode it.
 std::vector<char> EncodePng(const DrawingSurface& surface);
 
 // Writes the surface under the name, replacing an existing file only once
-// the new one is complete. Fails as the window's save does.
+// the new one is complete. Fails as the window's save does, and, before the
+// file is touched, for a PNG size out of range (CheckPngSize).
 void WritePicture(const DrawingSurface& surface, const std::string& file);
 
 }  // namespace vorlane::render

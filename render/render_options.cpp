@@ -113,6 +113,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.out = value;
       have_out = true;
     } else if (name == "--manifest") {
+      // An empty name would quietly give a set without its manifest.
+      if (value.empty()) throw UsageError("--manifest: the file name is empty");
       o.manifest = value;
     } else {
       throw UsageError("unknown option '" + name + "'");
@@ -178,12 +180,14 @@ Output:
                   always gets one, a single picture only when this is given.
                   One line per picture: its file (relative to the manifest's
                   folder), stimulus, every setting and its seed. It is written
-                  after the last picture.
+                  after the last picture. While a run writes the set, it holds
+                  a lock on the manifest; a second run on it is refused.
   --help          show this text
 
 A set of more than one picture shows its progress on standard error when that
 is a terminal. Exit status: 0 done; 1 a value or a file the window would
-refuse (its message is printed); 2 a command line that cannot be understood.
+refuse (its message is printed), memory that gives out, or a seed from the
+clock that cannot be printed; 2 a command line that cannot be understood.
 )";
 }
 
