@@ -86,6 +86,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.help = true;
       return o;
     }
+    if (arg == "--version") {
+      o.version = true;
+      return o;
+    }
     if (arg.rfind("--", 0) != 0 || arg.size() == 2) {
       throw UsageError("unexpected argument '" + arg + "'");
     }
@@ -192,6 +196,7 @@ Output:
                   folder), stimulus, every setting and its seed. It is written
                   after the last picture.
   --help          show this text
+  --version       show the program's version
 
 A set of more than one picture shows its progress on standard error when that
 is a terminal. Exit status: 0 done; 1 a value or a file the window would

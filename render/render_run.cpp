@@ -13,6 +13,7 @@
 #include "render_form.h"
 #include "render_options.h"
 #include "set_plan.h"
+#include "version.h"
 
 namespace vorlane::render {
 
@@ -76,6 +77,10 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
     options = ParseOptions(args);
     if (options.help) {
       out << UsageText();
+      return kExitOk;
+    }
+    if (options.version) {
+      out << kProgram << ' ' << kVersion << '\n';
       return kExitOk;
     }
     const uint32_t seed = options.seed ? *options.seed : clock.MillisecondsSinceMidnight();
