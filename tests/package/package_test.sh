@@ -50,6 +50,11 @@ depends=$(field Depends)
 for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
   check "Depends on $lib" grep -Eq "(^|, )${lib//+/\\+} \(>= [^)]+\)" <<<"$depends"
 done
+if [ "$has_python" = 1 ]; then
+  # The Python module's interpreter and numpy, which shlibdeps cannot see.
+  check "Depends on python3 of one minor version" grep -Eq "python3 \(>= 3\.[0-9]+~\), python3 \(<< 3\.[0-9]+\)" <<<"$depends"
+  check "Depends on python3-numpy" grep -Eq "(^|, )python3-numpy($|,| )" <<<"$depends"
+fi
 
 echo "== files"
 root=$work/root
