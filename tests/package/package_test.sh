@@ -116,11 +116,10 @@ cat "$work/lintian.log"
 echo "== installing with apt"
 if [ "$(id -u)" -ne 0 ]; then
   echo "SKIPPED: installing, running and removing the package needs root (CI runs as root)"
+elif dpkg-query -W -f='${Status}' vorlane 2>/dev/null | grep -q 'ok installed'; then
+  # Somebody uses Vorlane on this machine: their installation is left alone.
+  echo "SKIPPED: a vorlane package is already installed here; remove it to run the install part"
 else
-  if dpkg-query -W -f='${Status}' vorlane 2>/dev/null | grep -q 'install ok installed'; then
-    echo "removing a vorlane package left from before"
-    apt-get remove -y -qq vorlane >/dev/null
-  fi
   installed=1
   DEBIAN_FRONTEND=noninteractive apt install -y -q --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log" >&2; exit 1; }
