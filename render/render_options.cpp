@@ -74,6 +74,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.help = true;
       return o;
     }
+    if (arg == "--version") {
+      o.version = true;
+      return o;
+    }
     if (arg.rfind("--", 0) != 0 || arg.size() == 2) {
       throw UsageError("unexpected argument '" + arg + "'");
     }
@@ -183,6 +187,7 @@ Output:
                   after the last picture. While a run writes the set, it holds
                   a lock on the manifest; a second run on it is refused.
   --help          show this text
+  --version       show the program's version
 
 A set of more than one picture shows its progress on standard error when that
 is a terminal. Exit status: 0 done; 1 a value or a file the window would

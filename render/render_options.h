@@ -36,6 +36,7 @@ struct Options {
   std::string out;                      // the output name pattern
   std::optional<std::string> manifest;  // --manifest, when given
   bool help = false;
+  bool version = false;  // --version: print the version and nothing else
 
   Options();
   const std::string& Text(Field f) const { return texts[static_cast<size_t>(f)]; }

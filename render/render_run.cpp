@@ -12,6 +12,7 @@
 #include "save_target.h"
 #include "set_lock.h"
 #include "set_plan.h"
+#include "version.h"
 
 namespace vorlane::render {
 
@@ -67,6 +68,10 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (options.help) {
       out << UsageText() << std::flush;
       if (!out) throw Failure(std::string(kProgram) + ": the usage could not be written to standard output");
+      return kExitOk;
+    }
+    if (options.version) {
+      out << kProgram << ' ' << kVersion << '\n';
       return kExitOk;
     }
     const uint32_t seed = options.seed ? *options.seed : clock.MillisecondsSinceMidnight();

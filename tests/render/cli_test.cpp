@@ -8,6 +8,7 @@
 
 #include "failure.h"
 #include "test_support.h"
+#include "version.h"
 
 namespace vorlane::render {
 namespace {
@@ -115,6 +116,14 @@ TEST(RenderProgram, HelpGoesToStandardOutput) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out.rfind("Usage: vorlane-render [OPTION]... --out FILE\n", 0), 0u);
+}
+
+TEST(RenderProgram, VersionIsTheProjectsVersion) {
+  TempDir dir;
+  const auto run = RunProgram({"--version"}, dir);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "vorlane-render " + std::string(kVersion) + "\n");
 }
 
 // Without --seed the clock is read once; the printed seed makes the same
