@@ -5,19 +5,11 @@
 #include <QImage>
 #include <QImageWriter>
 #include <algorithm>
-#include <cctype>
 
 #include "failure.h"
 #include "safe_file.h"
 
 namespace vorlane::render {
-
-bool IsPngName(std::string_view name) {
-  constexpr std::string_view kSuffix = ".png";
-  if (name.size() < kSuffix.size()) return false;
-  return std::equal(kSuffix.begin(), kSuffix.end(), name.end() - kSuffix.size(),
-                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-}
 
 std::vector<char> EncodePng(const DrawingSurface& surface) {
   // The surface's pixels are 0xFFRRGGBB words, top row first: the layout of

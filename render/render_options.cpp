@@ -134,6 +134,16 @@ Options ParseOptions(const std::vector<std::string>& args) {
   return o;
 }
 
+const std::vector<std::string_view>& OptionNames() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> all{"--stimulus", "--style", "--field"};
+    for (const auto& [name, field] : kFieldOptions) all.push_back(name);
+    all.insert(all.end(), {"--seed", "--repeat", "--out", "--manifest", "--help"});
+    return all;
+  }();
+  return names;
+}
+
 std::string UsageText() {
   return R"(Usage: vorlane-render [OPTION]... --out FILE
 
