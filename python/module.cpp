@@ -132,6 +132,9 @@ GIL: threads may draw at the same time.)";
 
 PYBIND11_MODULE(vorlane, m) {
   using namespace vorlane;
+  // The docstrings start with the signature that Python users call.
+  py::options options;
+  options.disable_function_signatures();
   m.doc() = python::kModuleDoc;
   m.attr("__version__") = std::string(kVersion);
   py::register_local_exception_translator([](std::exception_ptr error) {
