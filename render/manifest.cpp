@@ -1,5 +1,6 @@
 #include "manifest.h"
 
+#include <array>
 #include <filesystem>
 
 #include "safe_file.h"
@@ -26,22 +27,25 @@ std::string ManifestText(const SetPlan& plan) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::path(plan.manifest_key).parent_path();
   const StimulusSettings& v = plan.values;
-  // The settings every picture shares, in the window's field order.
-  const std::string shared = "," + std::string(PairStyleName(plan.pair_style)) + "," +
-                             std::string(FieldShapeName(plan.field_shape)) + "," + std::to_string(v.CanvasWidth) + "," +
-                             std::to_string(v.CanvasHeight) + "," + std::to_string(v.BlockSizeX) + "," +
-                             std::to_string(v.BlockSizeY) + "," + std::to_string(v.DotSize) + "," +
-                             std::to_string(v.ShiftDistance) + "," + std::to_string(v.Phi) + ",";
-
-  std::string text =
-      "file,stimulus,style,field,canvas_width,canvas_height,block_size_x,block_size_y,dot_size,shift_distance,phi,"
-      "sn_ratio,seed,n\n";
+  std::string text = "file,stimulus,style,field";
+  for (const FieldInfo& info : kFields) text += "," + std::string(info.column);
+  text += ",seed,n\n";
+  // The settings every picture shares, formatted once; the SN ratio is each
+  // picture's own.
+  const std::string style = "," + std::string(PairStyleName(plan.pair_style)) + "," +
+                            std::string(FieldShapeName(plan.field_shape));
+  std::array<std::string, kFieldCount> shared;
+  for (const FieldInfo& info : kFields) shared[static_cast<size_t>(info.field)] = std::to_string(v.Value(info.field));
   for (const Picture& p : plan.pictures) {
     text += CsvField(fs::path(p.key).lexically_relative(folder).string());
     text += ',';
     text += StimulusName(p.stimulus);
-    text += shared;
-    text += std::to_string(p.sn.value) + "," + std::to_string(p.seed) + "," + std::to_string(p.n) + "\n";
+    text += style;
+    for (const FieldInfo& info : kFields) {
+      text += ',';
+      text += info.field == Field::SNRatio ? std::to_string(p.sn.value) : shared[static_cast<size_t>(info.field)];
+    }
+    text += "," + std::to_string(p.seed) + "," + std::to_string(p.n) + "\n";
   }
   return text;
 }

@@ -3,22 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <string_view>
-#include <utility>
 
 namespace vorlane::render {
 
 namespace {
-
-constexpr std::array<std::pair<std::string_view, Field>, 8> kFieldOptions{{
-    {"--canvas-width", Field::CanvasWidth},
-    {"--canvas-height", Field::CanvasHeight},
-    {"--block-size-x", Field::BlockSizeX},
-    {"--block-size-y", Field::BlockSizeY},
-    {"--dot-size", Field::DotSize},
-    {"--shift-distance", Field::ShiftDistance},
-    {"--phi", Field::Phi},
-    {"--sn-ratio", Field::SNRatio},
-}};
 
 constexpr std::array<StimulusType, 3> kStimuli{kSpiral, kParallel, kHyperbolic};
 
@@ -74,7 +62,7 @@ std::string_view PairStyleName(int32_t style) { return style == kLines ? "lines"
 std::string_view FieldShapeName(int32_t shape) { return shape == kSquare ? "square" : "circular"; }
 
 Options::Options() {
-  for (const auto& [name, field] : kFieldOptions) Text(field) = std::string(Info(field).default_text);
+  for (const FieldInfo& info : kFields) Text(info.field) = std::string(info.default_text);
 }
 
 Options ParseOptions(const std::vector<std::string>& args) {
@@ -100,11 +88,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
       value = args[++i];
     }
 
-    const auto field = std::find_if(kFieldOptions.begin(), kFieldOptions.end(),
-                                    [&](const auto& entry) { return entry.first == name; });
-    if (field != kFieldOptions.end()) {
+    const auto field =
+        std::find_if(kFields.begin(), kFields.end(), [&](const FieldInfo& info) { return info.option == name; });
+    if (field != kFields.end()) {
       // Numbers stay texts here: the engine converts them as the window does.
-      o.Text(field->second) = value;
+      o.Text(field->field) = value;
     } else if (name == "--stimulus") {
       o.stimuli = ParseStimuli(value);
     } else if (name == "--style") {

@@ -42,9 +42,9 @@ void CheckTargets(const SetPlan& plan) {
 void DrawAndWrite(const Options& options, const SetPlan& plan, std::ostream& err, bool show_progress,
                   size_t& written) {
   RenderForm form;
-  for (Field f : {Field::CanvasWidth, Field::CanvasHeight, Field::BlockSizeX, Field::BlockSizeY, Field::DotSize,
-                  Field::ShiftDistance, Field::Phi}) {
-    form.SetText(f, options.Text(f));
+  // Every field but the SN ratio, which is set per picture below.
+  for (const FieldInfo& info : kFields) {
+    if (info.field != Field::SNRatio) form.SetText(info.field, options.Text(info.field));
   }
   form.SetSelector(Selector::PairStyle, options.pair_style);
   form.SetSelector(Selector::FieldShape, options.field_shape);
