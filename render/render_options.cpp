@@ -125,7 +125,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
 const std::vector<std::string_view>& OptionNames() {
   static const std::vector<std::string_view> names = [] {
     std::vector<std::string_view> all{"--stimulus", "--style", "--field"};
-    for (const auto& [name, field] : kFieldOptions) all.push_back(name);
+    for (const FieldInfo& info : kFields) all.push_back(info.option);
     all.insert(all.end(), {"--seed", "--repeat", "--out", "--manifest", "--help"});
     return all;
   }();
