@@ -32,8 +32,8 @@ std::string ManifestText(const SetPlan& plan) {
   text += ",seed,n\n";
   // The settings every picture shares, formatted once; the SN ratio is each
   // picture's own.
-  const std::string style = "," + std::string(PairStyleName(plan.pair_style)) + "," +
-                            std::string(FieldShapeName(plan.field_shape));
+  const std::string style =
+      "," + std::string(PairStyleName(plan.pair_style)) + "," + std::string(FieldShapeName(plan.field_shape));
   std::array<std::string, kFieldCount> shared;
   for (const FieldInfo& info : kFields) shared[static_cast<size_t>(info.field)] = std::to_string(v.Value(info.field));
   for (const Picture& p : plan.pictures) {
