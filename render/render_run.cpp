@@ -49,7 +49,7 @@ void DrawAndWrite(const Options& options, const SetPlan& plan, std::ostream& err
   form.SetSelector(Selector::PairStyle, options.pair_style);
   form.SetSelector(Selector::FieldShape, options.field_shape);
 
-  DrawingSurface surface;
+  DrawingSurface surface(kStartPictureWidth, kStartPictureHeight);
   FixedClock clock;
   RandomSource random(clock);
   PatternEngine engine(form, surface, random);
