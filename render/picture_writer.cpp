@@ -13,24 +13,6 @@
 
 namespace vorlane::render {
 
-bool IsPngName(std::string_view name) {
-  constexpr std::string_view kSuffix = ".png";
-  if (name.size() < kSuffix.size()) return false;
-  return std::equal(kSuffix.begin(), kSuffix.end(), name.end() - kSuffix.size(),
-                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-}
-
-bool PngTakesSize(int32_t width, int32_t height) {
-  return width >= 1 && height >= 1 && width <= kMaxPngSide && height <= kMaxPngSide;
-}
-
-void CheckPngSize(int32_t width, int32_t height, const std::string& file) {
-  if (width < 1 || height < 1) throw Failure("a PNG picture needs a canvas of at least 1 x 1 pixels: '" + file + "'");
-  if (!PngTakesSize(width, height)) {
-    throw Failure("a PNG picture has at most " + std::to_string(kMaxPngSide) + " pixels a side: '" + file + "'");
-  }
-}
-
 namespace {
 
 // The 1-bit picture Qt's threshold conversion gives, made here so that a

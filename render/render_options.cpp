@@ -128,6 +128,16 @@ Options ParseOptions(const std::vector<std::string>& args) {
   return o;
 }
 
+const std::vector<std::string_view>& OptionNames() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> all{"--stimulus", "--style", "--field"};
+    for (const FieldInfo& info : kFields) all.push_back(info.option);
+    all.insert(all.end(), {"--seed", "--repeat", "--out", "--manifest", "--help"});
+    return all;
+  }();
+  return names;
+}
+
 std::string UsageText() {
   return R"(Usage: vorlane-render [OPTION]... --out FILE
 
