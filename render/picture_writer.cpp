@@ -1,19 +1,9 @@
 #include "picture_writer.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "bmp_file.h"
 #include "safe_file.h"
 
 namespace vorlane::render {
-
-bool IsPngName(std::string_view name) {
-  constexpr std::string_view kSuffix = ".png";
-  if (name.size() < kSuffix.size()) return false;
-  return std::equal(kSuffix.begin(), kSuffix.end(), name.end() - kSuffix.size(),
-                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-}
 
 void PictureEncoder::Encode(const DrawingSurface& surface, const std::string& file, std::vector<uint8_t>& bytes) {
   if (IsPngName(file)) {
@@ -34,6 +24,7 @@ void PictureEncoder::Encode(const GreyPicture& picture, const std::string& file,
 }
 
 void WritePicture(const DrawingSurface& surface, const std::string& file) {
+  if (IsPngName(file)) CheckPngSize(surface.Width(), surface.Height(), file);
   std::vector<uint8_t> bytes;
   PictureEncoder().Encode(surface, file, bytes);
   SafeFileWriter writer(file);

@@ -310,15 +310,23 @@ void PngEncoder::Encode(const DrawingSurface& surface, std::vector<uint8_t>& out
 }
 
 std::vector<uint8_t> EncodePng(const GreyPicture& picture) {
-  std::vector<uint8_t> out;
-  PngEncoder().Encode(picture, out);
-  return out;
+  try {
+    std::vector<uint8_t> out;
+    PngEncoder().Encode(picture, out);
+    return out;
+  } catch (const std::bad_alloc&) {
+    throw Failure(msg::kOutOfResources);
+  }
 }
 
 std::vector<uint8_t> EncodePng(const DrawingSurface& surface) {
-  std::vector<uint8_t> out;
-  PngEncoder().Encode(surface, out);
-  return out;
+  try {
+    std::vector<uint8_t> out;
+    PngEncoder().Encode(surface, out);
+    return out;
+  } catch (const std::bad_alloc&) {
+    throw Failure(msg::kOutOfResources);
+  }
 }
 
 }  // namespace vorlane::render
