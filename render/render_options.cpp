@@ -74,6 +74,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.help = true;
       return o;
     }
+    if (arg == "--version") {
+      o.version = true;
+      return o;
+    }
     if (arg.rfind("--", 0) != 0 || arg.size() == 2) {
       throw UsageError("unexpected argument '" + arg + "'");
     }
@@ -113,6 +117,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.out = value;
       have_out = true;
     } else if (name == "--manifest") {
+      // An empty name would quietly give a set without its manifest.
+      if (value.empty()) throw UsageError("--manifest: the file name is empty");
       o.manifest = value;
     } else {
       throw UsageError("unknown option '" + name + "'");
@@ -120,6 +126,16 @@ Options ParseOptions(const std::vector<std::string>& args) {
   }
   if (!have_out) throw UsageError("--out is required");
   return o;
+}
+
+const std::vector<std::string_view>& OptionNames() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> all{"--stimulus", "--style", "--field"};
+    for (const FieldInfo& info : kFields) all.push_back(info.option);
+    all.insert(all.end(), {"--seed", "--repeat", "--out", "--manifest", "--help"});
+    return all;
+  }();
+  return names;
 }
 
 std::string UsageText() {
@@ -178,12 +194,15 @@ Output:
                   always gets one, a single picture only when this is given.
                   One line per picture: its file (relative to the manifest's
                   folder), stimulus, every setting and its seed. It is written
-                  after the last picture.
+                  after the last picture. While a run writes the set, it holds
+                  a lock on the manifest; a second run on it is refused.
   --help          show this text
+  --version       show the program's version
 
 A set of more than one picture shows its progress on standard error when that
 is a terminal. Exit status: 0 done; 1 a value or a file the window would
-refuse (its message is printed); 2 a command line that cannot be understood.
+refuse (its message is printed), memory that gives out, or a seed from the
+clock that cannot be printed; 2 a command line that cannot be understood.
 )";
 }
 

@@ -1,10 +1,7 @@
 #include "render_run.h"
 
-#include <sys/stat.h>
-
-#include <filesystem>
 #include <new>
-#include <set>
+#include <optional>
 
 #include "failure.h"
 #include "manifest.h"
@@ -12,7 +9,10 @@
 #include "picture_writer.h"
 #include "render_form.h"
 #include "render_options.h"
+#include "save_target.h"
+#include "set_lock.h"
 #include "set_plan.h"
+#include "version.h"
 
 namespace vorlane::render {
 
@@ -20,23 +20,13 @@ namespace {
 
 constexpr const char* kProgram = "vorlane-render";
 
-// Refuses, before anything is drawn, a name whose folder does not exist or
-// that names a folder: the save would fail there with the same message.
+// Refuses, before anything is drawn, a name that the save would refuse: each
+// is followed as the save will follow it (links, ".."), and a file must be
+// creatable in its folder, or the file there writable.
 void CheckTargets(const SetPlan& plan) {
-  namespace fs = std::filesystem;
-  std::set<std::string> good_folders;
-  const auto check = [&](const std::string& file, const std::string& key) {
-    struct stat st {};
-    if (file.empty() || (::stat(key.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
-      throw Failure(msg::CannotCreate(file));
-    }
-    const std::string folder = fs::path(key).parent_path().string();
-    if (good_folders.count(folder)) return;
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) throw Failure(msg::CannotCreate(file));
-    good_folders.insert(folder);
-  };
-  for (const Picture& p : plan.pictures) check(p.file, p.key);
-  if (!plan.manifest.empty()) check(plan.manifest, plan.manifest_key);
+  SaveTargetCheck check;
+  for (const Picture& p : plan.pictures) check.Check(p.file);
+  if (!plan.manifest.empty()) check.Check(plan.manifest);
 }
 
 void DrawAndWrite(const Options& options, const SetPlan& plan, std::ostream& err, bool show_progress,
@@ -72,21 +62,35 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
               bool show_progress) {
   Options options;
   SetPlan plan;
+  std::optional<SetLock> lock;
   try {
     options = ParseOptions(args);
     if (options.help) {
-      out << UsageText();
+      out << UsageText() << std::flush;
+      if (!out) throw Failure(std::string(kProgram) + ": the usage could not be written to standard output");
+      return kExitOk;
+    }
+    if (options.version) {
+      out << kProgram << ' ' << kVersion << '\n';
       return kExitOk;
     }
     const uint32_t seed = options.seed ? *options.seed : clock.MillisecondsSinceMidnight();
     plan = PlanSet(options, seed);
     CheckTargets(plan);
-    if (!options.seed) out << "seed: " << seed << std::endl;
+    if (!plan.manifest.empty()) lock.emplace(plan.manifest);
+    if (!options.seed) {
+      // A seed that nobody sees cannot make the pictures again.
+      out << "seed: " << seed << std::endl;
+      if (!out) throw Failure(std::string(kProgram) + ": the seed could not be written to standard output");
+    }
   } catch (const UsageError& e) {
     err << kProgram << ": " << e.what() << "\n\n" << UsageText();
     return kExitUsage;
   } catch (const Failure& e) {
     err << e.what() << '\n';
+    return kExitFailure;
+  } catch (const std::bad_alloc&) {
+    err << msg::kOutOfResources << '\n';
     return kExitFailure;
   }
 
@@ -94,7 +98,10 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
   size_t written = 0;
   try {
     DrawAndWrite(options, plan, err, show_progress, written);
-    if (!plan.manifest.empty()) WriteManifest(plan);
+    if (!plan.manifest.empty()) {
+      if (lock) lock->ManifestComing();
+      WriteManifest(plan);
+    }
   } catch (const std::exception& e) {
     if (show_progress) err << '\n';
     err << (dynamic_cast<const std::bad_alloc*>(&e) ? msg::kOutOfResources : e.what()) << '\n';

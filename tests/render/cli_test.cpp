@@ -8,6 +8,7 @@
 
 #include "failure.h"
 #include "test_support.h"
+#include "version.h"
 
 namespace vorlane::render {
 namespace {
@@ -105,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"--out", "@/x{sn}.bmp", "--sn-ratio", "0:100:5", "--repeat", "3"},
                     "--out: pictures 1 and 2 would both be written to '@/x0.bmp' (first '@/x0.bmp'); name each "
                     "picture apart with {sn} {n} or {seed}"},
+        RefusalCase{{"--out", "@/x{n}.bmp", "--repeat", "2", "--manifest", ""}, "--manifest: the file name is empty"},
         RefusalCase{{"--out", "@/x{level}.bmp"},
                     "--out: unknown placeholder '{level}'; the placeholders are {sn}, {seed}, {stimulus} and {n}"}));
 
@@ -114,6 +116,14 @@ TEST(RenderProgram, HelpGoesToStandardOutput) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out.rfind("Usage: vorlane-render [OPTION]... --out FILE\n", 0), 0u);
+}
+
+TEST(RenderProgram, VersionIsTheProjectsVersion) {
+  TempDir dir;
+  const auto run = RunProgram({"--version"}, dir);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "vorlane-render " + std::string(kVersion) + "\n");
 }
 
 // Without --seed the clock is read once; the printed seed makes the same
