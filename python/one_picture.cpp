@@ -17,9 +17,19 @@ namespace {
 constexpr std::array<std::string_view, 4> kSetOptions{"--out", "--manifest", "--repeat", "--help"};
 
 // The picture is planned as the PNG that vorlane-render would write, so that
-// the settings a PNG cannot hold are refused here as there; {sn} keeps the
-// levels of a range apart until they are counted.
-constexpr const char* kPlannedName = "picture{sn}.png";
+// the settings a PNG cannot hold are refused here as there.
+constexpr std::string_view kPlannedName = "picture.png";
+
+// A refusal that names the planned file speaks of the picture alone: no file
+// is written.
+Failure WithoutPlannedName(const Failure& failure) {
+  const std::string& message = failure.message();
+  const std::string suffix = ": '" + std::string(kPlannedName) + "'";
+  if (message.size() < suffix.size() || message.compare(message.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    return failure;
+  }
+  return Failure(message.substr(0, message.size() - suffix.size()));
+}
 
 }  // namespace
 
@@ -31,7 +41,7 @@ bool IsPictureOption(std::string_view option) {
 
 OnePicture DrawOnePicture(const std::vector<std::string>& args) {
   std::vector<std::string> command_line = args;
-  command_line.push_back(std::string("--out=") + kPlannedName);
+  command_line.push_back("--out=" + std::string(kPlannedName));
   const render::Options options = render::ParseOptions(command_line);
   if (options.stimuli.size() > 1) {
     throw render::UsageError("stimulus: one picture has one stimulus type, not " +
@@ -40,10 +50,15 @@ OnePicture DrawOnePicture(const std::vector<std::string>& args) {
   // Without a seed, the one the renderer would take.
   SystemClock system_clock;
   const uint32_t seed = options.seed ? *options.seed : system_clock.MillisecondsSinceMidnight();
-  const render::SetPlan plan = render::PlanSet(options, seed);
-  if (plan.pictures.size() > 1) {
-    throw render::UsageError("sn_ratio: '" + options.Text(Field::SNRatio) + "' gives " +
-                             std::to_string(plan.pictures.size()) + " levels; one picture has one level");
+  if (options.Text(Field::SNRatio).find(':') != std::string::npos) {
+    throw render::UsageError("sn_ratio: '" + options.Text(Field::SNRatio) +
+                             "' is a range of levels; one picture has one level");
+  }
+  render::SetPlan plan;
+  try {
+    plan = render::PlanSet(options, seed);
+  } catch (const Failure& e) {
+    throw WithoutPlannedName(e);
   }
   const render::Picture& p = plan.pictures.front();
 

@@ -115,7 +115,7 @@ def test_the_first_refused_field_is_the_one_the_window_reports():
 @pytest.mark.parametrize(
     "settings,message",
     [
-        (dict(sn_ratio="0:100:5"), "21 levels"),
+        (dict(sn_ratio="0:100:5"), "range of levels"),
         (dict(stimulus="spiral,parallel"), "one stimulus type"),
     ],
 )
