@@ -213,29 +213,43 @@ TEST(RenderSetFaults, PngLimitsAndMemory) {
   EXPECT_EQ(run.err, "a PNG picture has at most 1000000 pixels a side: '" + (dir / "tall.png") + "'\n");
   EXPECT_TRUE(dir.Listing().empty());
 
-  const DrawingSurface large(6000, 6000);
+  // The memory half runs in a fresh copy of this program: memory that earlier
+  // tests freed stays mapped here and would let the encoder's copy fit under any
+  // limit taken from this process's size.
   const pid_t pid = ::fork();
   if (pid == 0) {
-    EncodePng(DrawingSurface(8, 8));  // the encoder's libraries set up
-    long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-      std::fclose(statm);
-    }
-    // Room for a little, not for the 1-bit copy of the picture (4.5 MB).
-    const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (1u << 16);
-    const rlimit as{limit, limit};
-    ::setrlimit(RLIMIT_AS, &as);
-    try {
-      EncodePng(large);
-    } catch (const Failure& f) {
-      ::_exit(f.message() == msg::kOutOfResources ? 0 : 1);
-    }
-    ::_exit(2);
+    ::setenv("VORLANE_PNG_MEMORY_PROBE", "1", 1);
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    if (quiet >= 0) ::dup2(quiet, STDOUT_FILENO);
+    ::execl("/proc/self/exe", "render_tests", "--gtest_filter=RenderSetFaults.PngMemoryProbe", nullptr);
+    ::_exit(3);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// Run only by PngLimitsAndMemory in a fresh process: the encoder's copy of a
+// large picture is refused memory and reported as resources running out.
+TEST(RenderSetFaults, PngMemoryProbe) {
+  if (std::getenv("VORLANE_PNG_MEMORY_PROBE") == nullptr) GTEST_SKIP() << "run by PngLimitsAndMemory";
+  const DrawingSurface large(6000, 6000);
+  EncodePng(DrawingSurface(8, 8));  // the encoder's libraries set up
+  long pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  // Room for a little, not for the 1-bit copy of the picture (4.5 MB).
+  const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (1u << 16);
+  const rlimit as{limit, limit};
+  ::setrlimit(RLIMIT_AS, &as);
+  try {
+    EncodePng(large);
+  } catch (const Failure& f) {
+    ::_exit(f.message() == msg::kOutOfResources ? 0 : 1);
+  }
+  ::_exit(2);
 }
 
 }  // namespace
