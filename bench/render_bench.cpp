@@ -48,7 +48,7 @@ void BM_RenderSet(benchmark::State& state) {
       "--stimulus", std::string(vorlane::render::StimulusName(stimulus)), "--sn-ratio", "0:95:5", "--repeat", "5",
       "--seed",     "1",
       "--out",      (folder.path() / (png ? "sn{sn}_{n}.png" : "sn{sn}_{n}.bmp")).string()};
-  vorlane::FixedClock clock;
+  vorlane::render::FixedSeedSource clock;
   for (auto _ : state) {
     std::ostringstream out, err;
     if (vorlane::render::RunRender(args, out, err, clock, false) != vorlane::render::kExitOk) {

@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "random_source.h"
 #include "render_run.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  vorlane::SystemClock clock;
-  return vorlane::render::RunRender(args, std::cout, std::cerr, clock, ::isatty(STDERR_FILENO) == 1);
+  vorlane::render::EntropySeedSource seeds;
+  return vorlane::render::RunRender(args, std::cout, std::cerr, seeds, ::isatty(STDERR_FILENO) == 1);
 }

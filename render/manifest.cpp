@@ -2,7 +2,10 @@
 
 #include <filesystem>
 
+#include "dot_shapes.h"
+#include "pairs_file.h"
 #include "safe_file.h"
+#include "version.h"
 
 namespace vorlane::render {
 
@@ -20,34 +23,76 @@ std::string CsvField(const std::string& text) {
   return quoted + '"';
 }
 
+std::string Optional(const std::optional<double>& value) { return value ? ShortDecimal(*value) : std::string(); }
+
 }  // namespace
 
-std::string ManifestText(const SetPlan& plan) {
+std::string CommandLine(const std::vector<std::string>& args) {
+  std::string line = "vorlane-render";
+  for (const std::string& a : args) {
+    line += ' ';
+    const bool plain = !a.empty() && a.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                         "0123456789-_./:=,+@%") == std::string::npos;
+    if (plain) {
+      line += a;
+      continue;
+    }
+    line += '\'';
+    for (char c : a) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    line += '\'';
+  }
+  return line;
+}
+
+std::string ManifestText(const SetPlan& plan, const Options& options, const SetRecord& record) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::path(plan.manifest_key).parent_path();
   const StimulusSettings& v = plan.values;
+  const ResearchOptions& r = options.research;
   // The settings every picture shares, in the window's field order.
   const std::string shared = "," + std::string(PairStyleName(plan.pair_style)) + "," +
                              std::string(FieldShapeName(plan.field_shape)) + "," + std::to_string(v.CanvasWidth) + "," +
                              std::to_string(v.CanvasHeight) + "," + std::to_string(v.BlockSizeX) + "," +
                              std::to_string(v.BlockSizeY) + "," + std::to_string(v.DotSize) + "," +
                              std::to_string(v.ShiftDistance) + "," + std::to_string(v.Phi) + ",";
+  const auto deg = [&](Field f) { return Optional(options.field_degrees[static_cast<size_t>(f)]); };
+  const std::string research =
+      "," + std::to_string(r.background) + "," + std::string(PolarityName(r.polarity)) + "," +
+      ShortDecimal(r.contrast) + "," + std::string(DotShapeName(r.dot_shape)) + "," +
+      (r.dot_shape == DotShape::Gaussian ? ShortDecimal(GaussianSigma(v.DotSize)) : std::string()) + "," +
+      std::to_string(r.aperture_inner) + "," + std::to_string(r.aperture_edge) + "," + std::to_string(r.fixation) +
+      "," + ShortDecimal(r.orientation_jitter) + "," + std::string(CoherenceRuleName(r.coherence_rule)) + "," +
+      Optional(r.pixels_per_degree) + "," + deg(Field::CanvasWidth) + "," + deg(Field::CanvasHeight) + "," +
+      deg(Field::BlockSizeX) + "," + deg(Field::BlockSizeY) + "," + deg(Field::DotSize) + "," +
+      deg(Field::ShiftDistance) + "," + Optional(r.aperture_inner_deg) + "," + Optional(r.aperture_edge_deg) + "," +
+      Optional(r.fixation_deg) + ",";
+  const std::string provenance = "," + std::string(kVersion) + "," + CsvField(record.command_line) + "\n";
 
   std::string text =
       "file,stimulus,style,field,canvas_width,canvas_height,block_size_x,block_size_y,dot_size,shift_distance,phi,"
-      "sn_ratio,seed,n\n";
-  for (const Picture& p : plan.pictures) {
-    text += CsvField(fs::path(p.key).lexically_relative(folder).string());
+      "sn_ratio,seed,n,background,polarity,contrast,dot_shape,gaussian_sigma,aperture_inner,aperture_edge,fixation,"
+      "orientation_jitter,coherence_rule,pixels_per_degree,canvas_width_deg,canvas_height_deg,block_size_x_deg,"
+      "block_size_y_deg,dot_size_deg,shift_distance_deg,aperture_inner_deg,aperture_edge_deg,fixation_deg,pairs_file,"
+      "pairs_drawn,signal_pairs_drawn,version,command_line\n";
+  const auto relative = [&](const std::string& key) { return CsvField(fs::path(key).lexically_relative(folder).string()); };
+  for (size_t k = 0; k < plan.pictures.size(); ++k) {
+    const Picture& p = plan.pictures[k];
+    const DrawnPicture drawn = k < record.pictures.size() ? record.pictures[k] : DrawnPicture{};
+    text += relative(p.key);
     text += ',';
     text += StimulusName(p.stimulus);
     text += shared;
-    text += std::to_string(p.sn.value) + "," + std::to_string(p.seed) + "," + std::to_string(p.n) + "\n";
+    text += std::to_string(p.sn.value) + "," + std::to_string(p.seed) + "," + std::to_string(p.n);
+    text += research;
+    if (!drawn.pairs_file.empty()) text += relative(PathKey(drawn.pairs_file));
+    text += "," + std::to_string(drawn.pairs_drawn) + "," + std::to_string(drawn.signal_pairs_drawn);
+    text += provenance;
   }
   return text;
 }
 
-void WriteManifest(const SetPlan& plan) {
-  const std::string text = ManifestText(plan);
+void WriteManifest(const SetPlan& plan, const Options& options, const SetRecord& record) {
+  const std::string text = ManifestText(plan, options, record);
   SafeFileWriter writer(plan.manifest);
   writer.Write(text.data(), text.size());
   writer.Commit();

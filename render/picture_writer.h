@@ -1,13 +1,29 @@
 #pragma once
 // Writes a drawn picture: a 32-bit BMP file exactly as the window saves it,
-// or PNG (through Qt's image writer) for a name ending in ".png".
+// PNG (greyscale: 1 bit for a black-and-white picture, 8 bits otherwise) or
+// TIFF through Qt's image writer, chosen by the name's extension.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "drawing_surface.h"
+#include "grey_picture.h"
 
 namespace vorlane::render {
+
+enum class PictureFormat { Bmp, Png, Tiff };
+
+// The format of a name: .bmp, .png, .tif or .tiff in any case; a name
+// without an extension is a BMP file, as the window saves it. Empty for any
+// other extension.
+std::optional<PictureFormat> PictureFormatOf(std::string_view name);
+
+// Whether Qt's TIFF plugin is there to write .tif and .tiff.
+bool TiffAvailable();
+
+// "bmp, png, tif or tiff": the extensions this installation writes.
+std::string WritableExtensions();
 
 // True for a name ending in ".png", in any case.
 bool IsPngName(std::string_view name);
@@ -20,5 +36,9 @@ std::vector<char> EncodePng(const DrawingSurface& surface);
 // Writes the surface under the name, replacing an existing file only once
 // the new one is complete. Fails as the window's save does.
 void WritePicture(const DrawingSurface& surface, const std::string& file);
+
+// Writes a grey picture in the name's format; a BMP holds each level in all
+// three colours.
+void WritePicture(const GreyPicture& picture, const std::string& file);
 
 }  // namespace vorlane::render

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -77,34 +78,103 @@ Options::Options() {
   for (const auto& [name, field] : kFieldOptions) Text(field) = std::string(Info(field).default_text);
 }
 
+namespace {
+
+// The options of the research picture and of units, by name.
+constexpr std::array<std::string_view, 11> kResearchOptions{
+    "--background", "--polarity",         "--contrast",       "--dot-shape", "--aperture-inner", "--aperture-edge",
+    "--fixation",   "--pixels-per-degree", "--orientation-jitter", "--coherence-rule", "--pairs"};
+constexpr std::array<std::string_view, 8> kOtherOptions{"--stimulus", "--style",    "--field", "--seed",
+                                                        "--repeat",   "--out",      "--manifest", "--help"};
+
+bool IsLengthField(Field f) { return f != Field::Phi && f != Field::SNRatio; }
+
+bool EndsInDeg(std::string_view text) { return text.size() >= 3 && text.substr(text.size() - 3) == "deg"; }
+
+// A number of degrees, the text without its "deg".
+double ParseDegrees(std::string_view option, const std::string& value) {
+  const auto degrees = ParseDecimal(std::string_view(value).substr(0, value.size() - 3));
+  if (!degrees) throw UsageError(std::string(option) + ": '" + value + "' is not a number of degrees (such as 0.25deg)");
+  return *degrees;
+}
+
+double ParseBoundedDecimal(std::string_view option, const std::string& value, double low, double high,
+                           const char* expected) {
+  const auto number = ParseDecimal(value);
+  if (!number || *number < low || *number > high) {
+    throw UsageError(std::string(option) + ": '" + value + "' is not " + expected);
+  }
+  return *number;
+}
+
+template <typename T, size_t N>
+T ParseNamed(std::string_view option, std::string_view value, const std::array<std::pair<std::string_view, T>, N>& names) {
+  std::string list;
+  for (size_t k = 0; k < N; ++k) {
+    if (names[k].first == value) return names[k].second;
+    list += (k == 0 ? "" : k + 1 == N ? " or " : ", ") + std::string(names[k].first);
+  }
+  throw UsageError(std::string(option) + ": '" + std::string(value) + "' is not " + list);
+}
+
+// A research length: whole pixels (0 or more), or degrees when it ends in
+// "deg"; the degrees are converted once --pixels-per-degree is known.
+struct PendingLength {
+  int32_t* pixels;
+  std::optional<double>* degrees;
+  std::string option;
+  std::string value;
+};
+
+}  // namespace
+
 Options ParseOptions(const std::vector<std::string>& args) {
   Options o;
   bool have_out = false;
+  std::set<std::string> given;
+  std::vector<PendingLength> lengths;
+  std::array<std::string, 8> field_deg_texts;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       o.help = true;
       return o;
     }
-    if (arg.rfind("--", 0) != 0 || arg.size() == 2) {
-      throw UsageError("unexpected argument '" + arg + "'");
+    if (arg == "--version") {
+      o.version = true;
+      return o;
     }
+    if (arg == "--") {
+      // The end of the options; the program takes no other arguments.
+      if (i + 1 < args.size()) throw UsageError("unexpected argument '" + args[i + 1] + "'");
+      break;
+    }
+    if (arg.rfind("--", 0) != 0) throw UsageError("unexpected argument '" + arg + "'");
     // --name value, or --name=value
     std::string name = arg;
-    std::string value;
+    std::optional<std::string> inline_value;
     if (const size_t eq = arg.find('='); eq != std::string::npos) {
       name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-    } else {
-      if (i + 1 >= args.size()) throw UsageError(name + " needs a value");
-      value = args[++i];
+      inline_value = arg.substr(eq + 1);
     }
-
     const auto field = std::find_if(kFieldOptions.begin(), kFieldOptions.end(),
                                     [&](const auto& entry) { return entry.first == name; });
+    const bool known = field != kFieldOptions.end() ||
+                       std::find(kResearchOptions.begin(), kResearchOptions.end(), name) != kResearchOptions.end() ||
+                       std::find(kOtherOptions.begin(), kOtherOptions.end(), name) != kOtherOptions.end();
+    if (!known) throw UsageError("unknown option '" + name + "'");
+    if (!given.insert(name).second) throw UsageError(name + " is given more than once");
+    if (!inline_value && i + 1 >= args.size()) throw UsageError(name + " needs a value");
+    const std::string value = inline_value ? *inline_value : args[++i];
+
     if (field != kFieldOptions.end()) {
-      // Numbers stay texts here: the engine converts them as the window does.
-      o.Text(field->second) = value;
+      if (IsLengthField(field->second) && EndsInDeg(value)) {
+        o.field_degrees[static_cast<size_t>(field->second)] = ParseDegrees(name, value);
+        field_deg_texts[static_cast<size_t>(field->second)] = value;
+      } else {
+        // Numbers stay texts here: the engine converts them as the window does.
+        o.Text(field->second) = value;
+      }
     } else if (name == "--stimulus") {
       o.stimuli = ParseStimuli(value);
     } else if (name == "--style") {
@@ -126,11 +196,69 @@ Options ParseOptions(const std::vector<std::string>& args) {
       have_out = true;
     } else if (name == "--manifest") {
       o.manifest = value;
-    } else {
-      throw UsageError("unknown option '" + name + "'");
+    } else if (name == "--background") {
+      const auto level = ParseUnsigned(value, 255);
+      if (!level) throw UsageError("--background: '" + value + "' is not a whole number from 0 to 255");
+      o.research.background = static_cast<int32_t>(*level);
+    } else if (name == "--polarity") {
+      o.research.polarity = ParseNamed<Polarity, 4>(name, value,
+                                                    {{{"black", Polarity::Black},
+                                                      {"white", Polarity::White},
+                                                      {"mixed", Polarity::Mixed},
+                                                      {"opposite", Polarity::Opposite}}});
+    } else if (name == "--contrast") {
+      o.research.contrast = ParseBoundedDecimal(name, value, 0, 1, "a number from 0 to 1");
+    } else if (name == "--dot-shape") {
+      o.research.dot_shape = ParseNamed<DotShape, 3>(
+          name, value, {{{"square", DotShape::Square}, {"disc", DotShape::Disc}, {"gaussian", DotShape::Gaussian}}});
+    } else if (name == "--coherence-rule") {
+      o.research.coherence_rule = ParseNamed<CoherenceRule, 2>(
+          name, value, {{{"per-pair", CoherenceRule::PerPair}, {"exact", CoherenceRule::Exact}}});
+    } else if (name == "--pixels-per-degree") {
+      o.research.pixels_per_degree = ParseBoundedDecimal(name, value, 0, 1e9, "a number of pixels above 0");
+      if (*o.research.pixels_per_degree <= 0) {
+        throw UsageError("--pixels-per-degree: '" + value + "' is not a number of pixels above 0");
+      }
+    } else if (name == "--orientation-jitter") {
+      o.research.orientation_jitter =
+          ParseBoundedDecimal(name, value, 0, 1e6, "a number of degrees, 0 or more");
+    } else if (name == "--pairs") {
+      o.research.pairs = value;
+    } else if (name == "--aperture-inner" || name == "--aperture-edge" || name == "--fixation") {
+      ResearchOptions& r = o.research;
+      const bool inner = name == "--aperture-inner", edge = name == "--aperture-edge";
+      PendingLength length{inner ? &r.aperture_inner : edge ? &r.aperture_edge : &r.fixation,
+                           inner ? &r.aperture_inner_deg : edge ? &r.aperture_edge_deg : &r.fixation_deg, name, value};
+      if (EndsInDeg(value)) {
+        *length.degrees = ParseDegrees(name, value);
+        lengths.push_back(length);
+      } else {
+        const auto pixels = ParseUnsigned(value, INT32_MAX);
+        if (!pixels) throw UsageError(name + ": '" + value + "' is not a whole number of pixels (or degrees, such as 0.5deg)");
+        *length.pixels = static_cast<int32_t>(*pixels);
+      }
     }
   }
   if (!have_out) throw UsageError("--out is required");
+
+  // Degrees to whole pixels, now that the pixels per degree are known.
+  const auto need_scale = [&](const std::string& option, const std::string& value) {
+    if (!o.research.pixels_per_degree) throw UsageError(option + ": '" + value + "' needs --pixels-per-degree");
+    return *o.research.pixels_per_degree;
+  };
+  for (const auto& [option, field] : kFieldOptions) {
+    const auto& degrees = o.field_degrees[static_cast<size_t>(field)];
+    if (!degrees) continue;
+    const std::string& text = field_deg_texts[static_cast<size_t>(field)];
+    const auto pixels = DegreesToPixels(*degrees, need_scale(std::string(option), text));
+    if (!pixels) throw UsageError(std::string(option) + ": '" + text + "' is too many pixels");
+    o.Text(field) = std::to_string(*pixels);
+  }
+  for (const PendingLength& length : lengths) {
+    const auto pixels = DegreesToPixels(**length.degrees, need_scale(length.option, length.value));
+    if (!pixels || *pixels < 0) throw UsageError(length.option + ": '" + length.value + "' is not 0 or more pixels");
+    *length.pixels = *pixels;
+  }
   return o;
 }
 

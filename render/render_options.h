@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "research_options.h"
 #include "settings.h"
 
 namespace vorlane::render {
@@ -35,14 +36,21 @@ struct Options {
   uint32_t repeat = 1;
   std::string out;                      // the output name pattern
   std::optional<std::string> manifest;  // --manifest, when given
+  ResearchOptions research;
+  // The lengths among the fields given in degrees, indexed by Field: their
+  // texts above then hold the whole pixels they convert to.
+  std::array<std::optional<double>, 8> field_degrees;
   bool help = false;
+  bool version = false;
 
   Options();
   const std::string& Text(Field f) const { return texts[static_cast<size_t>(f)]; }
   std::string& Text(Field f) { return texts[static_cast<size_t>(f)]; }
 };
 
-// Parses the arguments (without the program name). Throws UsageError.
+// Parses the arguments (without the program name). Throws UsageError. --help
+// and --version win over everything after them; "--" ends the options (the
+// program takes no other arguments); an option may be given once.
 Options ParseOptions(const std::vector<std::string>& args);
 
 // The text that --help prints.

@@ -170,11 +170,6 @@ SetPlan PlanSet(const Options& options, uint32_t seed) {
     }
   }
 
-  if (v.CanvasWidth <= 0 || v.CanvasHeight <= 0) {
-    for (const Picture& p : plan.pictures) {
-      if (IsPngName(p.file)) throw Failure("a PNG picture needs a canvas of at least 1 x 1 pixels: '" + p.file + "'");
-    }
-  }
   return plan;
 }
 
