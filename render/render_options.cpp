@@ -290,21 +290,63 @@ Stimulus (each defaults to the window's default):
   Numbers are taken as the window's fields take their text: leading spaces, an
   optional sign, decimal digits, or hexadecimal after $, x, X, 0x or 0X. A text
   the window refuses stops the run with the window's message, before any file
-  is written.
+  is written. A canvas of 0 pixels or fewer is refused.
+
+Appearance (the defaults draw the window's black squares on white):
+  --background L             grey level 0-255 of the background (default 255)
+  --polarity P               black (default), white, mixed (each pair black or
+                             white at random, both dots alike) or opposite (one
+                             black and one white dot per pair)
+  --contrast C               0 to 1 (default 1): a black dot has the level
+                             L * (1 - C), a white one L + (255 - L) * C
+  --dot-shape S              square (default, the engine's), disc (an
+                             anti-aliased disc of diameter dot size) or
+                             gaussian (a blob of sigma = dot size / sqrt(2 pi),
+                             as dark in sum as the square); both centred where
+                             the square is, on the same end points. Lines stay
+                             lines, in the polarity's colours.
+
+Aperture (distances from the exact centre of the canvas):
+  --aperture-inner R         no dot closer than R to the centre (an annulus,
+                             with the circular field)
+  --aperture-edge W          contrast falls off as a raised cosine over the W
+                             pixels inside each aperture edge (the circle or
+                             the canvas border, and the inner circle)
+  --fixation D               a fixation disc of diameter D at the centre, black
+                             on a background of 128 or more, else white
+
+Units:
+  --pixels-per-degree P      then every length (canvas, block, dot size, shift
+                             distance, aperture, fixation) also takes degrees,
+                             as in --shift-distance 0.25deg, converted to whole
+                             pixels rounded half to even
+
+Orientation and coherence:
+  --orientation-jitter SD    Gaussian noise of SD degrees on each signal pair's
+                             angle (default 0), from a random stream of its own
+  --coherence-rule R         per-pair (default: the engine's draw per pair) or
+                             exact: round-half-even(N * SN / 100) signal pairs
+                             among the N pairs drawn, and for one seed the
+                             signal pairs of a level are among those of every
+                             higher level. Mixed polarity, jitter and the exact
+                             rule each draw from a stream of their own, so the
+                             dot field is the one the window draws.
 
 Seed and set:
   --seed N        seed of the random source, 0 to 4294967295: the clock reading
                   in milliseconds since midnight (UTC) that the window would
-                  use. Without it the clock is read once and the seed used is
-                  printed ("seed: N").
+                  use. Without it a seed is drawn from the system's entropy
+                  source and printed ("seed: N").
   --repeat N      N pictures for each SN level and type, with the seeds S, S+1,
                   ..., S+N-1 (counted modulo 2^32); default 1. The same seeds
                   serve every level and type.
 
 Output:
-  --out FILE      the file of each picture. A name ending in .png (any case)
-                  is written as PNG; any other name as a 32-bit BMP file exactly
-                  as the window saves it. A file is replaced only once its new
+  --out FILE      the file of each picture, by its extension: .bmp (or no
+                  extension) a 32-bit BMP file, exactly as the window saves it
+                  when no appearance, aperture, jitter or coherence option is
+                  used; .png greyscale PNG; .tif or .tiff TIFF. Any other
+                  extension is refused. A file is replaced only once its new
                   content is complete. No folder is created. Placeholders:
                     {sn}        the SN ratio of the picture (decimal)
                     {seed}      the seed of the picture (decimal)
@@ -313,17 +355,27 @@ Output:
                                 so that its seed is S+{n}
                   A pattern that would write two pictures of the set to one
                   file is refused before anything is written.
+  --pairs FILE    a CSV file per picture (placeholders as --out), one row per
+                  cell: column,row,dot_x,dot_y,partner_x,partner_y,p1_x,p1_y,
+                  p2_x,p2_y,angle,signal,drawn,polarity (polarity black,
+                  white, black-white or white-black, P1's colour first)
   --manifest FILE the CSV manifest of the set; default manifest.csv in the
                   folder of the first picture. A set of more than one picture
                   always gets one, a single picture only when this is given.
                   One line per picture: its file (relative to the manifest's
-                  folder), stimulus, every setting and its seed. It is written
-                  after the last picture.
+                  folder), stimulus, every setting, its seed, the pairs drawn
+                  and the signal pairs among them, the version and the command
+                  line. It is written after the last picture.
   --help          show this text
+  --version       show the version
+  --              ends the options
 
-A set of more than one picture shows its progress on standard error when that
-is a terminal. Exit status: 0 done; 1 a value or a file the window would
-refuse (its message is printed); 2 a command line that cannot be understood.
+An option may be given once. Values that make no stimulus (an SN level below
+0 or above 100, a dot size of 0 or below, partners all off the canvas) draw
+with a warning on standard error. A set of more than one picture shows its
+progress on standard error when that is a terminal. Exit status: 0 done; 1 a
+value or a file the window would refuse (its message is printed); 2 a command
+line that cannot be understood.
 )";
 }
 

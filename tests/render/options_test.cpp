@@ -78,14 +78,50 @@ TEST(RenderOptions, ChoicesSeedRepeatAndManifest) {
   EXPECT_EQ(p.out, "y");
 }
 
+TEST(RenderOptions, ResearchOptionsAndLengthsInDegrees) {
+  EXPECT_FALSE(ParseOptions({"--out", "x"}).research.ChangesPicture());
+  EXPECT_FALSE(ParseOptions({"--out", "x", "--background", "255", "--polarity", "black", "--contrast", "1",
+                             "--dot-shape", "square", "--coherence-rule", "per-pair", "--orientation-jitter", "0",
+                             "--pixels-per-degree", "30", "--pairs", "p.csv"})
+                   .research.ChangesPicture());
+  const Options o = ParseOptions({"--out", "x.png", "--background", "128", "--polarity", "opposite", "--contrast",
+                                  "0.25", "--dot-shape", "disc", "--aperture-inner", "2deg", "--aperture-edge", "12",
+                                  "--fixation", "0.5deg", "--pixels-per-degree", "30.5", "--orientation-jitter", "7.5",
+                                  "--coherence-rule", "exact", "--pairs", "p{n}.csv", "--shift-distance=0.5deg",
+                                  "--dot-size", "+0.1deg", "--canvas-width", "  600"});
+  const ResearchOptions& r = o.research;
+  EXPECT_EQ(r.background, 128);
+  EXPECT_EQ(r.polarity, Polarity::Opposite);
+  EXPECT_EQ(r.contrast, 0.25);
+  EXPECT_EQ(r.dot_shape, DotShape::Disc);
+  EXPECT_EQ(r.aperture_inner, 61);
+  EXPECT_EQ(r.aperture_inner_deg, 2.0);
+  EXPECT_EQ(r.aperture_edge, 12);
+  EXPECT_FALSE(r.aperture_edge_deg.has_value());
+  EXPECT_EQ(r.fixation, 15);  // 15.25
+  EXPECT_EQ(r.pixels_per_degree, 30.5);
+  EXPECT_EQ(r.orientation_jitter, 7.5);
+  EXPECT_EQ(r.coherence_rule, CoherenceRule::Exact);
+  EXPECT_EQ(r.pairs, "p{n}.csv");
+  EXPECT_EQ(o.Text(Field::ShiftDistance), "15");  // 15.25
+  EXPECT_EQ(o.field_degrees[size_t(Field::ShiftDistance)], 0.5);
+  EXPECT_EQ(o.Text(Field::DotSize), "3");  // 3.05
+  EXPECT_EQ(o.Text(Field::CanvasWidth), "  600");
+  EXPECT_FALSE(o.field_degrees[size_t(Field::CanvasWidth)].has_value());
+  EXPECT_TRUE(r.ChangesPicture());
+}
+
 TEST(RenderOptions, HelpWinsOverEverythingElse) {
   EXPECT_TRUE(ParseOptions({"--help"}).help);
   EXPECT_TRUE(ParseOptions({"--phi", "1", "-h", "--bogus"}).help);
+  EXPECT_TRUE(ParseOptions({"--phi", "1", "--version", "--bogus"}).version);
   const std::string usage = UsageText();
   for (const char* word : {"--stimulus", "--style", "--field", "--canvas-width", "--canvas-height", "--block-size-x",
                            "--block-size-y", "--dot-size", "--shift-distance", "--phi", "--sn-ratio", "FROM:TO:STEP",
                            "--seed", "--repeat", "--out", "--manifest", "--help", "{sn}", "{seed}", "{stimulus}", "{n}",
-                           ".png", "manifest.csv", "Exit status"}) {
+                           ".png", "manifest.csv", "Exit status", "--background", "--polarity", "--contrast",
+                           "--dot-shape", "--aperture-inner", "--aperture-edge", "--fixation", "--pixels-per-degree",
+                           "--orientation-jitter", "--coherence-rule", "--pairs", "--version", ".tiff"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
 }
