@@ -14,23 +14,21 @@
 namespace vorlane {
 namespace {
 
-// A form as lean as the window's own lookups: field texts by number.
+// A form as lean as the window's own lookups: texts and selections indexed
+// by what they mean.
 class BenchForm : public SettingsForm {
  public:
   BenchForm() {
-    for (Field f : {Field::CanvasWidth, Field::CanvasHeight, Field::BlockSizeX, Field::BlockSizeY, Field::DotSize,
-                    Field::ShiftDistance, Field::Phi, Field::SNRatio})
-      Set(f, std::string(Info(f).default_text));
+    for (const FieldInfo& info : kFields) Set(info.field, std::string(info.default_text));
   }
-  void Set(Field f, std::string text) { texts_[Index(Info(f).control)] = std::move(text); }
-  std::string FieldText(std::string_view control) const override { return texts_[Index(control)]; }
-  int32_t SelectorIndex(std::string_view control) const override { return selectors_[control.back() - '1']; }
-  void SetStimulusType(int32_t type) override { selectors_[1] = type; }
-  std::array<int32_t, 3> selectors_{kDefaultPairStyle, kDefaultStimulusType, kDefaultFieldShape};
+  void Set(Field f, std::string text) { texts_[size_t(f)] = std::move(text); }
+  std::string FieldText(Field f) const override { return texts_[size_t(f)]; }
+  int32_t SelectorIndex(Selector s) const override { return selectors_[size_t(s)]; }
+  void SetStimulusType(int32_t type) override { selectors_[size_t(Selector::StimulusType)] = type; }
 
  private:
-  static size_t Index(std::string_view control) { return size_t(std::stoi(std::string(control.substr(4)))); }
-  std::array<std::string, 12> texts_;
+  std::array<std::string, kFieldCount> texts_;
+  std::array<int32_t, kSelectorCount> selectors_ = kSelectorDefaults;
 };
 
 struct Bench {

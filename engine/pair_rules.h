@@ -1,6 +1,6 @@
 #pragma once
-// The rules the three pattern generators share: the pair's angle, turning or
-// mirroring a pair about its midpoint, the field mask and drawing a pair.
+// The rules the three pattern generators share: the pair's angle, the field
+// mask and drawing a pair. Where the patterns differ is in pair_maker.h.
 #include <cmath>
 #include <cstdint>
 
@@ -38,37 +38,6 @@ class AngleTable {
   int32_t phi_;
   AngleTrig phi_trig_;
 };
-
-namespace detail {
-// The half vector from dot to partner and the midpoint: the integer difference
-// or sum first, then halved as a real.
-struct HalfAndMid {
-  Real hx, hy, mx, my;
-};
-inline HalfAndMid Halves(Point dot, Point partner) {
-  return {static_cast<Real>(WrapSub(partner.x, dot.x)) / 2, static_cast<Real>(WrapSub(partner.y, dot.y)) / 2,
-          static_cast<Real>(WrapAdd(dot.x, partner.x)) / 2, static_cast<Real>(WrapAdd(dot.y, partner.y)) / 2};
-}
-// The end points midpoint +- (u, w), each coordinate rounded on its own.
-inline PairEnds Ends(const HalfAndMid& h, Real u, Real w) {
-  return {{RoundToPixel(h.mx + u), RoundToPixel(h.my + w)}, {RoundToPixel(h.mx - u), RoundToPixel(h.my - w)}};
-}
-}  // namespace detail
-
-// The pair of dot and partner turned about its midpoint by the angle
-// (counter-clockwise as the surface is seen): P1 the partner, P2 the dot.
-// Both products are formed first, then added.
-inline PairEnds TurnPair(Point dot, Point partner, const AngleTrig& t) {
-  const detail::HalfAndMid h = detail::Halves(dot, partner);
-  const Real cx = t.c * h.hx, sy = t.s * h.hy, cy = t.c * h.hy, sx = t.s * h.hx;
-  return detail::Ends(h, cx + sy, cy - sx);
-}
-// The pair mirrored across a line through its midpoint (hyperbolic pattern).
-inline PairEnds MirrorPair(Point dot, Point partner, const AngleTrig& t) {
-  const detail::HalfAndMid h = detail::Halves(dot, partner);
-  const Real sy = t.s * h.hy, cx = t.c * h.hx, sx = t.s * h.hx, cy = t.c * h.hy;
-  return detail::Ends(h, sy - cx, sx + cy);
-}
 
 // The field mask: square (0, and any value but 1) takes every pair; circular
 // (1) takes a pair whose midpoint lies within half the canvas height of the

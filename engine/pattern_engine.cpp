@@ -5,20 +5,22 @@
 
 namespace vorlane {
 
-PairMaker::PairMaker(StimulusType type, Point centre, int32_t shift_distance)
-    : type_(type),
-      centre_(centre),
-      shift_(shift_distance),
-      offset_(type == kParallel ? RoundToPixel(static_cast<Real>(shift_distance) / 2) : 0) {}
-
+// The order of the steps below is what a failing command leaves behind: the
+// fields are read in a fixed order, so of several bad texts the first one read
+// is the one reported, and the colours are set where they are because a resize
+// fills what it adds with the brush. The brush is still white at the resize;
+// when the command then fails (a block size of 0), the picture shows white
+// where the canvas grew. Black comes only after the resize, for the pairs.
 void PatternEngine::NewDotField() {
   random_.Randomize();
   surface_.Pen.Color = kWhite;
   surface_.Brush.Color = kWhite;
+  // Block sizes and dot size first: a bad text here leaves the surface as it
+  // was, with pen and brush white.
   const int32_t block_x = ReadField(form_, Field::BlockSizeX);
   const int32_t block_y = ReadField(form_, Field::BlockSizeY);
   ReadField(form_, Field::DotSize);  // not used, but a bad text stops the command here
-  surface_.Pen.Color = kBlack;
+  surface_.Pen.Color = kBlack;  // a bad canvas size below leaves the pen black, the brush white
   const int32_t width = ReadField(form_, Field::CanvasWidth);
   const int32_t height = ReadField(form_, Field::CanvasHeight);
   // Room for the grid first: a dot field too large for memory must leave the
@@ -27,8 +29,9 @@ void PatternEngine::NewDotField() {
     const int32_t columns = width / block_x, rows = height / block_y;
     if (columns > 0 && rows > 0) dots_.Reserve(columns, rows);
   }
-  surface_.SetWidth(width);
+  surface_.SetWidth(width);  // what the resize adds takes the white brush
   surface_.SetHeight(height);
+  // A block size of 0 fails here, after the resize: the new size stays.
   const int32_t columns = Div(width, block_x);
   const int32_t rows = Div(height, block_y);
   const bool has_cells = columns > 0 && rows > 0;
@@ -60,8 +63,13 @@ void PatternEngine::Draw(StimulusType type) {
   surface_.Brush.Color = kWhite;
   surface_.Fill(kWhite);
   surface_.Pen.Color = kBlack;
-  surface_.Brush.Color = kBlack;
+  surface_.Brush.Color = kBlack;  // black from here on: every pair is drawn with pen and brush of one colour
 
+  // The draw's own reads, in a fixed order that decides which bad field is
+  // reported first. NewDotField has read five of them already, so a bad text
+  // among those stopped it; of the other three the SN ratio is reported before
+  // the shift distance, and that before phi. The renderer's set plan converts
+  // its texts in the same order, so that it reports what the window would.
   StimulusSettings s;
   s.DotSize = ReadField(form_, Field::DotSize);
   s.BlockSizeX = ReadField(form_, Field::BlockSizeX);

@@ -7,37 +7,13 @@
 #include "drawing_surface.h"
 #include "geometry.h"
 #include "int32_math.h"
+#include "pair_maker.h"
 #include "pair_rules.h"
 #include "partner_search.h"
 #include "random_source.h"
 #include "settings.h"
 
 namespace vorlane {
-
-// What sets the three patterns apart: the partner point of a dot (radial
-// search, or the dot moved ShiftDistance to the right), the end-point rule
-// (turn, or mirror for the hyperbolic pattern), and the parallel pattern's
-// half-shift offset, subtracted from all four coordinates after rounding.
-class PairMaker {
- public:
-  PairMaker(StimulusType type, Point centre, int32_t shift_distance);
-  Point Partner(Point dot) const {
-    return type_ == kParallel ? Point{WrapAdd(dot.x, shift_), dot.y} : RadialPartner(dot, centre_, shift_);
-  }
-  PairEnds Ends(Point dot, Point partner, const AngleTrig& trig) const {
-    const PairEnds ends = type_ == kHyperbolic ? MirrorPair(dot, partner, trig) : TurnPair(dot, partner, trig);
-    if (offset_ == 0) return ends;
-    return {{WrapSub(ends.p1.x, offset_), WrapSub(ends.p1.y, offset_)},
-            {WrapSub(ends.p2.x, offset_), WrapSub(ends.p2.y, offset_)}};
-  }
-  PairEnds operator()(Point dot, const AngleTrig& trig) const { return Ends(dot, Partner(dot), trig); }
-
- private:
-  StimulusType type_;
-  Point centre_;
-  int32_t shift_;
-  int32_t offset_;
-};
 
 class PatternEngine {
  public:

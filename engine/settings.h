@@ -1,8 +1,14 @@
 #pragma once
 // The stimulus settings live only as the texts and selections of the window's
-// controls. The engine reads them afresh, by control name, at the moment each
-// is needed, through this interface; the window implements it, and tests use
-// an in-memory form.
+// controls. The engine reads them afresh, by what they mean (a Field or a
+// Selector), at the moment each is needed, through SettingsForm; the window
+// implements it and alone knows which of its controls holds which setting.
+// The renderer, the tests, the benchmark and the fuzzer implement it in
+// memory.
+//
+// kFields below is the one list of the eight numeric fields: their names,
+// the window's default texts, the renderer's options and the manifest's
+// columns all come from it.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,53 +17,73 @@
 
 namespace vorlane {
 
+enum class Field { CanvasWidth, CanvasHeight, BlockSizeX, BlockSizeY, DotSize, ShiftDistance, Phi, SNRatio };
+enum class Selector { PairStyle, FieldShape, StimulusType };
+
+inline constexpr size_t kFieldCount = 8;
+inline constexpr size_t kSelectorCount = 3;
+
 class SettingsForm {
  public:
   virtual ~SettingsForm() = default;
-  // The text of the edit field of that name ("Edit1" ... "Edit11").
-  virtual std::string FieldText(std::string_view control) const = 0;
-  // The selected item of the selector of that name ("RadioGroup1" ... "RadioGroup3").
-  virtual int32_t SelectorIndex(std::string_view control) const = 0;
+  // The text the numeric field shows, exactly as typed.
+  virtual std::string FieldText(Field field) const = 0;
+  // The item the selector shows (-1 for none).
+  virtual int32_t SelectorIndex(Selector selector) const = 0;
   // Makes the stimulus-type selector show the type. When that changes its
   // selection, the selector's click handler runs at once, before this returns;
   // it draws the type from its beginning to its end (the nested draw).
   virtual void SetStimulusType(int32_t type) = 0;
 };
 
-enum class Field { CanvasWidth, CanvasHeight, BlockSizeX, BlockSizeY, DotSize, ShiftDistance, Phi, SNRatio };
-enum class Selector { PairStyle, FieldShape, StimulusType };
-
+// What the program knows about one numeric field.
 struct FieldInfo {
-  std::string_view control;
-  std::string_view default_text;
+  Field field;
+  std::string_view name;          // as in StimulusSettings and in the tests' read logs
+  std::string_view default_text;  // what the window shows at start
+  std::string_view option;        // the renderer's command-line option
+  std::string_view column;        // the manifest's column
 };
 
-constexpr FieldInfo Info(Field f) {
-  constexpr std::array<FieldInfo, 8> kFields{{
-      {"Edit7", "600"},  // CanvasWidth
-      {"Edit8", "600"},  // CanvasHeight
-      {"Edit1", "10"},   // BlockSizeX
-      {"Edit2", "10"},   // BlockSizeY
-      {"Edit6", "2"},    // DotSize
-      {"Edit3", "10"},   // ShiftDistance
-      {"Edit4", "60"},   // Phi
-      {"Edit9", "100"},  // SNRatio
-  }};
-  return kFields[static_cast<size_t>(f)];
-}
+// In the order of Field, which is also the order of the manifest's columns.
+inline constexpr std::array<FieldInfo, kFieldCount> kFields{{
+    {Field::CanvasWidth, "CanvasWidth", "600", "--canvas-width", "canvas_width"},
+    {Field::CanvasHeight, "CanvasHeight", "600", "--canvas-height", "canvas_height"},
+    {Field::BlockSizeX, "BlockSizeX", "10", "--block-size-x", "block_size_x"},
+    {Field::BlockSizeY, "BlockSizeY", "10", "--block-size-y", "block_size_y"},
+    {Field::DotSize, "DotSize", "2", "--dot-size", "dot_size"},
+    {Field::ShiftDistance, "ShiftDistance", "10", "--shift-distance", "shift_distance"},
+    {Field::Phi, "Phi", "60", "--phi", "phi"},
+    {Field::SNRatio, "SNRatio", "100", "--sn-ratio", "sn_ratio"},
+}};
 
-constexpr std::string_view ControlName(Selector s) {
-  switch (s) {
-    case Selector::PairStyle: return "RadioGroup1";
-    case Selector::FieldShape: return "RadioGroup3";
-    case Selector::StimulusType: return "RadioGroup2";
+// Info() indexes kFields by the enumerator: each row must sit at its own place.
+constexpr bool FieldsInEnumOrder() {
+  for (size_t i = 0; i < kFields.size(); ++i) {
+    if (kFields[i].field != static_cast<Field>(i)) return false;
   }
-  return "";
+  return true;
 }
+static_assert(FieldsInEnumOrder(), "kFields must list the fields in the order of enum Field");
+
+constexpr const FieldInfo& Info(Field f) { return kFields[static_cast<size_t>(f)]; }
 
 inline constexpr int32_t kDefaultPairStyle = 0;     // dots
 inline constexpr int32_t kDefaultFieldShape = 1;    // circular
 inline constexpr int32_t kDefaultStimulusType = 0;  // spiral
+
+// The selectors' defaults, indexed by Selector.
+inline constexpr std::array<int32_t, kSelectorCount> kSelectorDefaults{kDefaultPairStyle, kDefaultFieldShape,
+                                                                       kDefaultStimulusType};
+
+constexpr std::string_view SelectorName(Selector s) {
+  switch (s) {
+    case Selector::PairStyle: return "PairStyle";
+    case Selector::FieldShape: return "FieldShape";
+    case Selector::StimulusType: return "StimulusType";
+  }
+  return "";
+}
 
 enum PairStyle : int32_t { kDots = 0, kLines = 1 };
 enum FieldShape : int32_t { kSquare = 0, kCircular = 1 };
@@ -73,13 +99,14 @@ struct StimulusSettings {
   int32_t ShiftDistance = 10;
   int32_t Phi = 60;
   int32_t SNRatio = 100;
+
+  // The number of a field, for code that walks kFields.
+  int32_t Value(Field f) const;
 };
 
 // Reads one numeric field by the read rule: its text, converted at once;
 // "'%s' は数値ではありません" when it does not convert.
 int32_t ReadField(const SettingsForm& form, Field field);
-inline int32_t ReadSelector(const SettingsForm& form, Selector selector) {
-  return form.SelectorIndex(ControlName(selector));
-}
+inline int32_t ReadSelector(const SettingsForm& form, Selector selector) { return form.SelectorIndex(selector); }
 
 }  // namespace vorlane

@@ -3,14 +3,15 @@
 // one of the tool's messages, never a crash, a hang or an access outside an
 // array.
 //
-// Input: the eight field texts, each ended by a newline, in the order canvas
-// width, canvas height, block x, block y, dot size, shift distance, phi, S/N
-// ratio; then up to 12 bytes for the three selectors (pair style, field shape,
-// stimulus type) as little-endian 32-bit values.
+// Input: the field texts, each ended by a newline, in the order of kFields
+// (canvas width, canvas height, block x, block y, dot size, shift distance,
+// phi, S/N ratio); then up to 12 bytes for the three selectors in the order of
+// Selector (pair style, field shape, stimulus type) as little-endian 32-bit
+// values.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <array>
 #include <set>
 #include <string>
 
@@ -23,16 +24,13 @@ namespace {
 
 using namespace vorlane;
 
-constexpr Field kOrder[] = {Field::CanvasWidth, Field::CanvasHeight, Field::BlockSizeX, Field::BlockSizeY,
-                            Field::DotSize,     Field::ShiftDistance, Field::Phi,       Field::SNRatio};
-
 class FuzzForm : public SettingsForm {
  public:
-  std::string FieldText(std::string_view control) const override { return texts.at(std::string(control)); }
-  int32_t SelectorIndex(std::string_view control) const override { return selectors.at(std::string(control)); }
-  void SetStimulusType(int32_t type) override { selectors["RadioGroup2"] = type; }
-  std::map<std::string, std::string> texts;
-  std::map<std::string, int32_t> selectors;
+  std::string FieldText(Field f) const override { return texts[size_t(f)]; }
+  int32_t SelectorIndex(Selector s) const override { return selectors[size_t(s)]; }
+  void SetStimulusType(int32_t type) override { selectors[size_t(Selector::StimulusType)] = type; }
+  std::array<std::string, kFieldCount> texts;
+  std::array<int32_t, kSelectorCount> selectors = kSelectorDefaults;
 };
 
 // The fuzzer explores logic, not memory or sheer pixel counts: settings whose
@@ -40,7 +38,7 @@ class FuzzForm : public SettingsForm {
 // would have every pair's line cross a very wide surface, are left to the
 // out-of-memory tests and the benchmarks.
 bool SmallEnough(const FuzzForm& form) {
-  const auto value = [&](Field f) { return TryStrToInt(form.texts.at(std::string(Info(f).control))); };
+  const auto value = [&](Field f) { return TryStrToInt(form.FieldText(f)); };
   const auto w = value(Field::CanvasWidth), h = value(Field::CanvasHeight);
   const auto bx = value(Field::BlockSizeX), by = value(Field::BlockSizeY);
   if (!w || !h || !bx || !by) return true;  // fails before any allocation
@@ -59,20 +57,18 @@ bool SmallEnough(const FuzzForm& form) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzForm form;
   size_t pos = 0;
-  for (Field f : kOrder) {
-    std::string text;
+  for (std::string& text : form.texts) {
     while (pos < size && data[pos] != '\n') text.push_back(static_cast<char>(data[pos++]));
     if (pos < size) ++pos;
-    form.texts[std::string(Info(f).control)] = text;
   }
-  int32_t selector[3] = {kDefaultPairStyle, kDefaultFieldShape, kDefaultStimulusType};
-  for (int n = 0; n < 3 && pos + 4 <= size; ++n, pos += 4) std::memcpy(&selector[n], data + pos, 4);
-  form.selectors = {{"RadioGroup1", selector[0]}, {"RadioGroup3", selector[1]}, {"RadioGroup2", selector[2]}};
+  for (size_t n = 0; n < kSelectorCount && pos + 4 <= size; ++n, pos += 4) {
+    std::memcpy(&form.selectors[n], data + pos, 4);
+  }
   if (!SmallEnough(form)) return -1;
 
   std::set<std::string> messages = {msg::kDivisionByZero, msg::kIntOverflow, msg::kInvalidFloatOp,
                                     msg::kOutOfResources};
-  for (const auto& [control, text] : form.texts) messages.insert(msg::NotANumber(text));
+  for (const std::string& text : form.texts) messages.insert(msg::NotANumber(text));
 
   DrawingSurface surface(600, 600);
   FixedClock clock(static_cast<uint32_t>(size * 2654435761u));
@@ -93,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     // A picture: the canvas size (nothing below zero), black pairs on white.
-    const int32_t w = std::max(StrToInt(form.texts.at("Edit7")), 0);
-    const int32_t h = std::max(StrToInt(form.texts.at("Edit8")), 0);
+    const int32_t w = std::max(StrToInt(form.FieldText(Field::CanvasWidth)), 0);
+    const int32_t h = std::max(StrToInt(form.FieldText(Field::CanvasHeight)), 0);
     if (surface.Width() != w || surface.Height() != h) std::abort();
     for (uint32_t p : surface.Pixels())
       if (p != 0xFF000000u && p != 0xFFFFFFFFu) std::abort();

@@ -1,5 +1,6 @@
 #include "manifest.h"
 
+#include <array>
 #include <filesystem>
 
 #include "dot_shapes.h"
@@ -49,31 +50,37 @@ std::string ManifestText(const SetPlan& plan, const Options& options, const SetR
   const fs::path folder = fs::path(plan.manifest_key).parent_path();
   const StimulusSettings& v = plan.values;
   const ResearchOptions& r = options.research;
-  // The settings every picture shares, in the window's field order.
-  const std::string shared = "," + std::string(PairStyleName(plan.pair_style)) + "," +
-                             std::string(FieldShapeName(plan.field_shape)) + "," + std::to_string(v.CanvasWidth) + "," +
-                             std::to_string(v.CanvasHeight) + "," + std::to_string(v.BlockSizeX) + "," +
-                             std::to_string(v.BlockSizeY) + "," + std::to_string(v.DotSize) + "," +
-                             std::to_string(v.ShiftDistance) + "," + std::to_string(v.Phi) + ",";
-  const auto deg = [&](Field f) { return Optional(options.field_degrees[static_cast<size_t>(f)]); };
+  // The settings every picture shares, formatted once; the SN ratio is each
+  // picture's own.
+  const std::string style =
+      "," + std::string(PairStyleName(plan.pair_style)) + "," + std::string(FieldShapeName(plan.field_shape));
+  std::array<std::string, kFieldCount> shared;
+  for (const FieldInfo& info : kFields) shared[static_cast<size_t>(info.field)] = std::to_string(v.Value(info.field));
+  // The fields given in degrees, in the columns "<field>_deg" of the lengths.
+  std::string field_degrees;
+  for (const FieldInfo& info : kFields) {
+    if (IsLength(info.field)) field_degrees += Optional(options.field_degrees[static_cast<size_t>(info.field)]) + ",";
+  }
   const std::string research =
       "," + std::to_string(r.background) + "," + std::string(PolarityName(r.polarity)) + "," +
       ShortDecimal(r.contrast) + "," + std::string(DotShapeName(r.dot_shape)) + "," +
       (r.dot_shape == DotShape::Gaussian ? ShortDecimal(GaussianSigma(v.DotSize)) : std::string()) + "," +
       std::to_string(r.aperture_inner) + "," + std::to_string(r.aperture_edge) + "," + std::to_string(r.fixation) +
       "," + ShortDecimal(r.orientation_jitter) + "," + std::string(CoherenceRuleName(r.coherence_rule)) + "," +
-      Optional(r.pixels_per_degree) + "," + deg(Field::CanvasWidth) + "," + deg(Field::CanvasHeight) + "," +
-      deg(Field::BlockSizeX) + "," + deg(Field::BlockSizeY) + "," + deg(Field::DotSize) + "," +
-      deg(Field::ShiftDistance) + "," + Optional(r.aperture_inner_deg) + "," + Optional(r.aperture_edge_deg) + "," +
-      Optional(r.fixation_deg) + ",";
+      Optional(r.pixels_per_degree) + "," + field_degrees + Optional(r.aperture_inner_deg) + "," +
+      Optional(r.aperture_edge_deg) + "," + Optional(r.fixation_deg) + ",";
   const std::string provenance = "," + std::string(kVersion) + "," + CsvField(record.command_line) + "\n";
 
-  std::string text =
-      "file,stimulus,style,field,canvas_width,canvas_height,block_size_x,block_size_y,dot_size,shift_distance,phi,"
-      "sn_ratio,seed,n,background,polarity,contrast,dot_shape,gaussian_sigma,aperture_inner,aperture_edge,fixation,"
-      "orientation_jitter,coherence_rule,pixels_per_degree,canvas_width_deg,canvas_height_deg,block_size_x_deg,"
-      "block_size_y_deg,dot_size_deg,shift_distance_deg,aperture_inner_deg,aperture_edge_deg,fixation_deg,pairs_file,"
-      "pairs_drawn,signal_pairs_drawn,version,command_line\n";
+  std::string text = "file,stimulus,style,field";
+  for (const FieldInfo& info : kFields) text += "," + std::string(info.column);
+  text +=
+      ",seed,n,background,polarity,contrast,dot_shape,gaussian_sigma,aperture_inner,aperture_edge,fixation,"
+      "orientation_jitter,coherence_rule,pixels_per_degree,";
+  for (const FieldInfo& info : kFields) {
+    if (IsLength(info.field)) text += std::string(info.column) + "_deg,";
+  }
+  text += "aperture_inner_deg,aperture_edge_deg,fixation_deg,pairs_file,pairs_drawn,signal_pairs_drawn,version,"
+          "command_line\n";
   const auto relative = [&](const std::string& key) { return CsvField(fs::path(key).lexically_relative(folder).string()); };
   for (size_t k = 0; k < plan.pictures.size(); ++k) {
     const Picture& p = plan.pictures[k];
@@ -81,8 +88,12 @@ std::string ManifestText(const SetPlan& plan, const Options& options, const SetR
     text += relative(p.key);
     text += ',';
     text += StimulusName(p.stimulus);
-    text += shared;
-    text += std::to_string(p.sn.value) + "," + std::to_string(p.seed) + "," + std::to_string(p.n);
+    text += style;
+    for (const FieldInfo& info : kFields) {
+      text += ',';
+      text += info.field == Field::SNRatio ? std::to_string(p.sn.value) : shared[static_cast<size_t>(info.field)];
+    }
+    text += "," + std::to_string(p.seed) + "," + std::to_string(p.n);
     text += research;
     if (!drawn.pairs_file.empty()) text += relative(PathKey(drawn.pairs_file));
     text += "," + std::to_string(drawn.pairs_drawn) + "," + std::to_string(drawn.signal_pairs_drawn);

@@ -13,29 +13,19 @@ namespace vorlane::render {
 class RenderForm : public SettingsForm {
  public:
   RenderForm() {
-    for (size_t f = 0; f < texts_.size(); ++f) texts_[f] = std::string(Info(static_cast<Field>(f)).default_text);
+    for (const FieldInfo& info : kFields) SetText(info.field, std::string(info.default_text));
   }
 
   void SetText(Field field, std::string text) { texts_[static_cast<size_t>(field)] = std::move(text); }
   void SetSelector(Selector selector, int32_t index) { selectors_[static_cast<size_t>(selector)] = index; }
 
-  std::string FieldText(std::string_view control) const override {
-    for (size_t f = 0; f < texts_.size(); ++f) {
-      if (Info(static_cast<Field>(f)).control == control) return texts_[f];
-    }
-    return std::string();  // not a stimulus field: converts to nothing
-  }
-  int32_t SelectorIndex(std::string_view control) const override {
-    for (size_t s = 0; s < selectors_.size(); ++s) {
-      if (ControlName(static_cast<Selector>(s)) == control) return selectors_[s];
-    }
-    return -1;
-  }
+  std::string FieldText(Field field) const override { return texts_[static_cast<size_t>(field)]; }
+  int32_t SelectorIndex(Selector selector) const override { return selectors_[static_cast<size_t>(selector)]; }
   void SetStimulusType(int32_t type) override { SetSelector(Selector::StimulusType, type); }
 
  private:
-  std::array<std::string, 8> texts_;  // indexed by Field
-  std::array<int32_t, 3> selectors_{kDefaultPairStyle, kDefaultFieldShape, kDefaultStimulusType};  // by Selector
+  std::array<std::string, kFieldCount> texts_;  // indexed by Field
+  std::array<int32_t, kSelectorCount> selectors_ = kSelectorDefaults;  // indexed by Selector
 };
 
 }  // namespace vorlane::render

@@ -4,22 +4,10 @@
 #include <charconv>
 #include <set>
 #include <string_view>
-#include <utility>
 
 namespace vorlane::render {
 
 namespace {
-
-constexpr std::array<std::pair<std::string_view, Field>, 8> kFieldOptions{{
-    {"--canvas-width", Field::CanvasWidth},
-    {"--canvas-height", Field::CanvasHeight},
-    {"--block-size-x", Field::BlockSizeX},
-    {"--block-size-y", Field::BlockSizeY},
-    {"--dot-size", Field::DotSize},
-    {"--shift-distance", Field::ShiftDistance},
-    {"--phi", Field::Phi},
-    {"--sn-ratio", Field::SNRatio},
-}};
 
 constexpr std::array<StimulusType, 3> kStimuli{kSpiral, kParallel, kHyperbolic};
 
@@ -75,7 +63,7 @@ std::string_view PairStyleName(int32_t style) { return style == kLines ? "lines"
 std::string_view FieldShapeName(int32_t shape) { return shape == kSquare ? "square" : "circular"; }
 
 Options::Options() {
-  for (const auto& [name, field] : kFieldOptions) Text(field) = std::string(Info(field).default_text);
+  for (const FieldInfo& info : kFields) Text(info.field) = std::string(info.default_text);
 }
 
 namespace {
@@ -86,8 +74,6 @@ constexpr std::array<std::string_view, 11> kResearchOptions{
     "--fixation",   "--pixels-per-degree", "--orientation-jitter", "--coherence-rule", "--pairs"};
 constexpr std::array<std::string_view, 8> kOtherOptions{"--stimulus", "--style",    "--field", "--seed",
                                                         "--repeat",   "--out",      "--manifest", "--help"};
-
-bool IsLengthField(Field f) { return f != Field::Phi && f != Field::SNRatio; }
 
 bool EndsInDeg(std::string_view text) { return text.size() >= 3 && text.substr(text.size() - 3) == "deg"; }
 
@@ -157,9 +143,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
       name = arg.substr(0, eq);
       inline_value = arg.substr(eq + 1);
     }
-    const auto field = std::find_if(kFieldOptions.begin(), kFieldOptions.end(),
-                                    [&](const auto& entry) { return entry.first == name; });
-    const bool known = field != kFieldOptions.end() ||
+    const auto field =
+        std::find_if(kFields.begin(), kFields.end(), [&](const FieldInfo& info) { return info.option == name; });
+    const bool known = field != kFields.end() ||
                        std::find(kResearchOptions.begin(), kResearchOptions.end(), name) != kResearchOptions.end() ||
                        std::find(kOtherOptions.begin(), kOtherOptions.end(), name) != kOtherOptions.end();
     if (!known) throw UsageError("unknown option '" + name + "'");
@@ -167,13 +153,13 @@ Options ParseOptions(const std::vector<std::string>& args) {
     if (!inline_value && i + 1 >= args.size()) throw UsageError(name + " needs a value");
     const std::string value = inline_value ? *inline_value : args[++i];
 
-    if (field != kFieldOptions.end()) {
-      if (IsLengthField(field->second) && EndsInDeg(value)) {
-        o.field_degrees[static_cast<size_t>(field->second)] = ParseDegrees(name, value);
-        field_deg_texts[static_cast<size_t>(field->second)] = value;
+    if (field != kFields.end()) {
+      if (IsLength(field->field) && EndsInDeg(value)) {
+        o.field_degrees[static_cast<size_t>(field->field)] = ParseDegrees(name, value);
+        field_deg_texts[static_cast<size_t>(field->field)] = value;
       } else {
         // Numbers stay texts here: the engine converts them as the window does.
-        o.Text(field->second) = value;
+        o.Text(field->field) = value;
       }
     } else if (name == "--stimulus") {
       o.stimuli = ParseStimuli(value);
@@ -246,13 +232,14 @@ Options ParseOptions(const std::vector<std::string>& args) {
     if (!o.research.pixels_per_degree) throw UsageError(option + ": '" + value + "' needs --pixels-per-degree");
     return *o.research.pixels_per_degree;
   };
-  for (const auto& [option, field] : kFieldOptions) {
-    const auto& degrees = o.field_degrees[static_cast<size_t>(field)];
+  for (const FieldInfo& info : kFields) {
+    const auto& degrees = o.field_degrees[static_cast<size_t>(info.field)];
     if (!degrees) continue;
-    const std::string& text = field_deg_texts[static_cast<size_t>(field)];
-    const auto pixels = DegreesToPixels(*degrees, need_scale(std::string(option), text));
-    if (!pixels) throw UsageError(std::string(option) + ": '" + text + "' is too many pixels");
-    o.Text(field) = std::to_string(*pixels);
+    const std::string option(info.option);
+    const std::string& text = field_deg_texts[static_cast<size_t>(info.field)];
+    const auto pixels = DegreesToPixels(*degrees, need_scale(option, text));
+    if (!pixels) throw UsageError(option + ": '" + text + "' is too many pixels");
+    o.Text(info.field) = std::to_string(*pixels);
   }
   for (const PendingLength& length : lengths) {
     const auto pixels = DegreesToPixels(**length.degrees, need_scale(length.option, length.value));

@@ -31,7 +31,7 @@ struct Options {
   // The text of each numeric field, indexed by Field, exactly as given; the
   // window's default text where the option was not given. The SN ratio's
   // text may be a range FROM:TO:STEP.
-  std::array<std::string, 8> texts;
+  std::array<std::string, kFieldCount> texts;
   std::optional<uint32_t> seed;
   uint32_t repeat = 1;
   std::string out;                      // the output name pattern

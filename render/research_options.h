@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings.h"
+
 namespace vorlane::render {
 
 enum class Polarity { Black, White, Mixed, Opposite };
@@ -50,6 +52,10 @@ inline double WhiteLevel(int32_t background, double contrast) { return backgroun
 
 // A grey level as a byte: rounded half to even, kept within 0..255.
 uint8_t LevelByte(double level);
+
+// The numeric fields that are lengths, and so also take degrees: all but the
+// angle and the SN ratio.
+inline bool IsLength(Field f) { return f != Field::Phi && f != Field::SNRatio; }
 
 // Degrees to whole pixels: degrees * pixels_per_degree rounded half to even.
 // Empty when the result leaves the signed 32-bit range.

@@ -12,16 +12,9 @@ namespace {
 
 // The options of the numeric fields in the order a draw reads them, so that a
 // text that two fields share is put on the one the window reports.
-constexpr std::array<std::pair<const char*, Field>, 8> kReadOrder{{
-    {"--block-size-x", Field::BlockSizeX},
-    {"--block-size-y", Field::BlockSizeY},
-    {"--dot-size", Field::DotSize},
-    {"--canvas-width", Field::CanvasWidth},
-    {"--canvas-height", Field::CanvasHeight},
-    {"--sn-ratio", Field::SNRatio},
-    {"--shift-distance", Field::ShiftDistance},
-    {"--phi", Field::Phi},
-}};
+constexpr std::array<Field, kFieldCount> kReadOrder{Field::BlockSizeX,   Field::BlockSizeY, Field::DotSize,
+                                                     Field::CanvasWidth,  Field::CanvasHeight, Field::SNRatio,
+                                                     Field::ShiftDistance, Field::Phi};
 
 bool Fails(const std::string& text) {
   try {
@@ -35,7 +28,8 @@ bool Fails(const std::string& text) {
 // The option whose text (or one part of an SN range) is the text the message
 // quotes.
 std::string OptionOfText(const std::string& message, const Options& options) {
-  for (const auto& [option, field] : kReadOrder) {
+  for (Field field : kReadOrder) {
+    const std::string option(Info(field).option);
     const std::string& text = options.Text(field);
     if (msg::NotANumber(text) == message && Fails(text)) return option;
     if (field == Field::SNRatio) {

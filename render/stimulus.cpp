@@ -55,9 +55,9 @@ StimulusDrawer::StimulusDrawer(const Options& options)
       field_shape_(options.field_shape),
       random_(clock_),
       engine_(form_, surface_, random_) {
-  for (Field f : {Field::CanvasWidth, Field::CanvasHeight, Field::BlockSizeX, Field::BlockSizeY, Field::DotSize,
-                  Field::ShiftDistance, Field::Phi}) {
-    form_.SetText(f, options.Text(f));
+  // Every field but the SN ratio, which each picture sets.
+  for (const FieldInfo& info : kFields) {
+    if (info.field != Field::SNRatio) form_.SetText(info.field, options.Text(info.field));
   }
   form_.SetSelector(Selector::PairStyle, options.pair_style);
   form_.SetSelector(Selector::FieldShape, options.field_shape);
@@ -83,14 +83,14 @@ const Stimulus& StimulusDrawer::Draw(const Picture& picture, bool always_grey) {
 void StimulusDrawer::ReadPairs(const Picture& picture) {
   // The draw has converted every one of these texts already.
   StimulusSettings& s = values_;
-  s.DotSize = StrToInt(form_.FieldText(Info(Field::DotSize).control));
-  s.BlockSizeX = StrToInt(form_.FieldText(Info(Field::BlockSizeX).control));
-  s.BlockSizeY = StrToInt(form_.FieldText(Info(Field::BlockSizeY).control));
-  s.CanvasWidth = StrToInt(form_.FieldText(Info(Field::CanvasWidth).control));
-  s.CanvasHeight = StrToInt(form_.FieldText(Info(Field::CanvasHeight).control));
+  s.DotSize = ReadField(form_, Field::DotSize);
+  s.BlockSizeX = ReadField(form_, Field::BlockSizeX);
+  s.BlockSizeY = ReadField(form_, Field::BlockSizeY);
+  s.CanvasWidth = ReadField(form_, Field::CanvasWidth);
+  s.CanvasHeight = ReadField(form_, Field::CanvasHeight);
   s.SNRatio = picture.sn.value;
-  s.ShiftDistance = StrToInt(form_.FieldText(Info(Field::ShiftDistance).control));
-  s.Phi = StrToInt(form_.FieldText(Info(Field::Phi).control));
+  s.ShiftDistance = ReadField(form_, Field::ShiftDistance);
+  s.Phi = ReadField(form_, Field::Phi);
 
   result_.pairs.clear();
   result_.pairs_drawn = result_.signal_pairs_drawn = 0;

@@ -1,34 +1,6 @@
 #include "application.h"
 
-#include <QFileInfo>
-#include <optional>
-
 namespace vorlane::ui {
-namespace {
-
-std::optional<QString>& SetTitle() {
-  static std::optional<QString> title;
-  return title;
-}
-
-}  // namespace
-
-QString DefaultTitle(const QString& program_path) {
-  QString name = QFileInfo(program_path).fileName();
-  const qsizetype dot = name.indexOf(QLatin1Char('.'));
-  if (dot >= 0) name.truncate(dot);
-  if (name.isEmpty()) return name;
-  // The first character stays as it is, as a whole code point.
-  const qsizetype first = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
-  return name.left(first) + name.mid(first).toLower();
-}
-
-QString ApplicationTitle() {
-  if (SetTitle()) return *SetTitle();
-  return DefaultTitle(QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString());
-}
-
-void SetApplicationTitle(const QString& title) { SetTitle() = title; }
 
 Application::Application(int& argc, char** argv) : qt_(std::make_unique<QApplication>(argc, argv)) {
   // The program ends when its main window closes, whatever other window (an

@@ -7,18 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "app_title.h"
 #include "controls.h"
 
 namespace vorlane::ui {
-
-// The title before the program sets one: the program file's name without its
-// folder, cut at its first dot, every letter after the first in lower case.
-QString DefaultTitle(const QString& program_path);
-
-// The current application title: the one set last, else the default for the
-// running program file.
-QString ApplicationTitle();
-void SetApplicationTitle(const QString& title);
 
 class Application {
  public:

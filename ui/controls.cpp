@@ -318,23 +318,23 @@ void Timer::Restart() {
 }
 
 void Timer::Tick() {
-  if (ErrorBoxOpen()) {
+  if (ErrorBoxes().IsOpen()) {
     // The tick waits until the box is closed; ticks that fall due meanwhile
     // join it. So a ramp whose every step fails shows one box at a time.
     if (!waiting_for_box_) {
       waiting_for_box_ = true;
-      AfterErrorBox(this, [this] {
+      ErrorBoxes().RunAfterClose(this, [this] {
         waiting_for_box_ = false;
         CountFromNow();
       });
     }
     return;
   }
-  const unsigned boxes = ErrorBoxesShown();
+  const unsigned boxes = ErrorBoxes().ShownCount();
   owner_->DispatchTick([this] {
     if (OnTimer) OnTimer();
   });
-  if (ErrorBoxesShown() != boxes) CountFromNow();
+  if (ErrorBoxes().ShownCount() != boxes) CountFromNow();  // this tick opened a box
 }
 
 int32_t Timer::pause_after_error_box_ = 1000;

@@ -1,11 +1,10 @@
 #include "error_box.h"
 
 #include <QMessageBox>
-#include <QPointer>
 #include <utility>
 #include <vector>
 
-#include "application.h"
+#include "app_title.h"
 
 namespace vorlane::ui {
 namespace {
@@ -19,18 +18,6 @@ void ModalBox(const QString& caption, const QString& text) {
 ErrorReporter& Reporter() {
   static ErrorReporter reporter;
   return reporter;
-}
-
-int open_boxes = 0;
-unsigned boxes_shown = 0;
-
-struct Waiting {
-  QPointer<QObject> context;
-  std::function<void()> fn;
-};
-std::vector<Waiting>& WaitingForClose() {
-  static std::vector<Waiting> waiting;
-  return waiting;
 }
 
 // The last character's code, as a whole code point (a surrogate pair counts
@@ -53,31 +40,38 @@ QString ErrorBoxText(const QString& message) {
   return message + QLatin1Char('.');
 }
 
-bool ErrorBoxOpen() { return open_boxes > 0; }
+ErrorBoxRecord& ErrorBoxes() {
+  static ErrorBoxRecord record;
+  return record;
+}
 
-unsigned ErrorBoxesShown() { return boxes_shown; }
+void ErrorBoxRecord::RunAfterClose(QObject* context, std::function<void()> fn) {
+  waiting_.push_back({QPointer<QObject>(context), std::move(fn)});
+}
 
-void AfterErrorBox(QObject* context, std::function<void()> fn) {
-  WaitingForClose().push_back({QPointer<QObject>(context), std::move(fn)});
+void ErrorBoxRecord::Opened() {
+  ++open_;
+  ++shown_;
+}
+
+void ErrorBoxRecord::Closed() {
+  --open_;
+  if (open_ > 0) return;
+  // What fell due while the box was open runs now, each as one event of its
+  // own, after the command that opened the box has ended.
+  std::vector<Waiting> waiting;
+  waiting.swap(waiting_);
+  for (auto& w : waiting) {
+    if (w.context) QMetaObject::invokeMethod(w.context.data(), std::move(w.fn), Qt::QueuedConnection);
+  }
 }
 
 void ShowErrorBox(const std::string& message) {
   const QString caption = ApplicationTitle();
   const QString text = ErrorBoxText(QString::fromStdString(message));
-  ++open_boxes;
-  ++boxes_shown;
+  ErrorBoxes().Opened();
   struct Closed {
-    ~Closed() {
-      --open_boxes;
-      if (open_boxes > 0) return;
-      // What fell due while the box was open runs now, each as one event of
-      // its own, after the command that opened the box has ended.
-      std::vector<Waiting> waiting;
-      waiting.swap(WaitingForClose());
-      for (auto& w : waiting) {
-        if (w.context) QMetaObject::invokeMethod(w.context.data(), std::move(w.fn), Qt::QueuedConnection);
-      }
-    }
+    ~Closed() { ErrorBoxes().Closed(); }
   } closed;
   if (Reporter()) {
     Reporter()(caption, text);

@@ -4,8 +4,10 @@
 // a stop icon and one OK button.
 #include <QObject>
 #include <QString>
+#include <QPointer>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vorlane::ui {
 
@@ -25,15 +27,36 @@ QString ErrorBoxText(const QString& message);
 // application title.
 void ShowErrorBox(const std::string& message);
 
-// True while an error box is open. Whatever falls due meanwhile and must not
-// open a second box waits with AfterErrorBox.
-bool ErrorBoxOpen();
+// The record of error boxes that ShowErrorBox keeps, for the timers: a box is
+// modal, but a ramp's tick still arrives while it is open. Timer::Tick asks
+// IsOpen to hold such a tick back until the box closes (RunAfterClose), and
+// compares ShownCount before and after a tick to learn that the tick opened a
+// box, so that the next one waits a pause a person can act in.
+class ErrorBoxRecord {
+ public:
+  // True while an error box is open.
+  bool IsOpen() const { return open_ > 0; }
+  // How many error boxes have been shown so far.
+  unsigned ShownCount() const { return shown_; }
+  // Runs fn as an event of `context` once the open error box has been closed;
+  // dropped if the context is gone by then.
+  void RunAfterClose(QObject* context, std::function<void()> fn);
 
-// How many error boxes have been shown so far.
-unsigned ErrorBoxesShown();
+ private:
+  friend void ShowErrorBox(const std::string& message);
+  void Opened();
+  void Closed();
 
-// Runs fn as an event of `context` once the open error box has been closed;
-// dropped if the context is gone by then.
-void AfterErrorBox(QObject* context, std::function<void()> fn);
+  struct Waiting {
+    QPointer<QObject> context;
+    std::function<void()> fn;
+  };
+  int open_ = 0;
+  unsigned shown_ = 0;
+  std::vector<Waiting> waiting_;
+};
+
+// The program's one record.
+ErrorBoxRecord& ErrorBoxes();
 
 }  // namespace vorlane::ui

@@ -172,24 +172,34 @@ void TForm1::BuildControls() {
 
 // ---------------------------------------------------------------- settings
 
-// The engine asks by control name, for a selector at every pair: plain name
-// comparisons, no conversion of names.
-std::string TForm1::FieldText(std::string_view control) const {
-  const std::pair<std::string_view, const Edit*> fields[] = {
-      {"Edit1", Edit1}, {"Edit2", Edit2}, {"Edit3", Edit3}, {"Edit4", Edit4},   {"Edit5", Edit5},   {"Edit6", Edit6},
-      {"Edit7", Edit7}, {"Edit8", Edit8}, {"Edit9", Edit9}, {"Edit10", Edit10}, {"Edit11", Edit11}};
-  for (const auto& [name, edit] : fields) {
-    if (name == control) return edit->Text();
+// The engine asks by meaning, for a selector at every pair: one switch, no
+// lookup by name.
+Edit* TForm1::EditOf(Field field) const {
+  switch (field) {
+    case Field::CanvasWidth: return Edit7;
+    case Field::CanvasHeight: return Edit8;
+    case Field::BlockSizeX: return Edit1;
+    case Field::BlockSizeY: return Edit2;
+    case Field::DotSize: return Edit6;
+    case Field::ShiftDistance: return Edit3;
+    case Field::Phi: return Edit4;
+    case Field::SNRatio: return Edit9;
   }
-  throw std::invalid_argument("no edit field " + std::string(control));
+  throw std::invalid_argument("no such field");
 }
 
-int32_t TForm1::SelectorIndex(std::string_view control) const {
-  if (control == "RadioGroup1") return RadioGroup1->ItemIndex();
-  if (control == "RadioGroup2") return RadioGroup2->ItemIndex();
-  if (control == "RadioGroup3") return RadioGroup3->ItemIndex();
-  throw std::invalid_argument("no selector " + std::string(control));
+RadioGroup* TForm1::GroupOf(Selector selector) const {
+  switch (selector) {
+    case Selector::PairStyle: return RadioGroup1;
+    case Selector::StimulusType: return RadioGroup2;
+    case Selector::FieldShape: return RadioGroup3;
+  }
+  throw std::invalid_argument("no such selector");
 }
+
+std::string TForm1::FieldText(Field field) const { return EditOf(field)->Text(); }
+
+int32_t TForm1::SelectorIndex(Selector selector) const { return GroupOf(selector)->ItemIndex(); }
 
 void TForm1::SetStimulusType(int32_t type) { RadioGroup2->SetItemIndex(type); }
 
@@ -219,19 +229,30 @@ void TForm1::Button3Click(QObject*) { Image1->Picture().SaveToFile(Edit5->Text()
 
 // ---------------------------------------------------------------- the ramp
 
-void TForm1::Button4Click(QObject*) {
+// The two ramps mirror each other: Button4 and Timer1 go up, Button6 and
+// Timer2 go down, Button5 stops both. Each handler shows its own reads and
+// its bound; the helpers below hold only the steps the two share.
+
+void TForm1::StartRamp(ui::Timer* timer) {
   const int32_t interval = StrToInt(Edit10->Text());
-  Timer1->SetInterval(interval);
-  Timer1->SetEnabled(true);
+  timer->SetInterval(interval);
+  timer->SetEnabled(true);
   SetActiveControl(Button5);
 }
 
-void TForm1::Button6Click(QObject*) {
-  const int32_t interval = StrToInt(Edit10->Text());
-  Timer2->SetInterval(interval);
-  Timer2->SetEnabled(true);
-  SetActiveControl(Button5);
+void TForm1::EndRamp(ui::Timer* timer) {
+  timer->SetEnabled(false);
+  SetActiveControl(Button1);
 }
+
+void TForm1::RampTo(int32_t sn) {
+  // The draw reads the new ratio from the field.
+  Edit9->SetText(std::to_string(sn));
+  DrawCommand(RadioGroup2->ItemIndex());
+}
+
+void TForm1::Button4Click(QObject*) { StartRamp(Timer1); }
+void TForm1::Button6Click(QObject*) { StartRamp(Timer2); }
 
 void TForm1::Button5Click(QObject*) {
   Timer1->SetEnabled(false);
@@ -243,25 +264,20 @@ void TForm1::Timer1Timer(QObject*) {
   const int32_t sn = StrToInt(Edit9->Text());
   const int32_t step = StrToInt(Edit11->Text());
   if (sn > WrapSub(100, step)) {
-    Timer1->SetEnabled(false);
-    SetActiveControl(Button1);
+    EndRamp(Timer1);
     return;
   }
-  // The draw reads the new ratio from the field.
-  Edit9->SetText(std::to_string(WrapAdd(sn, step)));
-  DrawCommand(RadioGroup2->ItemIndex());
+  RampTo(WrapAdd(sn, step));
 }
 
 void TForm1::Timer2Timer(QObject*) {
   const int32_t sn = StrToInt(Edit9->Text());
   const int32_t step = StrToInt(Edit11->Text());
   if (sn < step) {
-    Timer2->SetEnabled(false);
-    SetActiveControl(Button1);
+    EndRamp(Timer2);
     return;
   }
-  Edit9->SetText(std::to_string(WrapSub(sn, step)));
-  DrawCommand(RadioGroup2->ItemIndex());
+  RampTo(WrapSub(sn, step));
 }
 
 // ---------------------------------------------------------------- the picture

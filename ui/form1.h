@@ -3,11 +3,25 @@
 // a selector, the draw, save and ramp commands, the picture, the two ramp
 // timers and the close button. It owns the dot field (through its engine) and,
 // through Image1, the drawing surface.
+//
+// Which control holds what:
+//   Edit7, Edit8    canvas width, height        Edit9         signal-noise ratio (%)
+//   Edit1, Edit2    block size x, y             Edit11        ramp step (%)
+//   Edit6           dot size                    Edit10        ramp interval (ms)
+//   Edit3           shift distance              Edit5         file name of the save
+//   Edit4           phi (degrees)
+//   RadioGroup1     pair style (dots, lines)
+//   RadioGroup2     stimulus type (spiral, parallel, hyperbolic)
+//   RadioGroup3     field shape (square, circular)
+// The controls keep the numbered names of the window's layout (kind and
+// number; handlers after control and event, as Button1Click, Timer1Timer), so
+// that this class, the layout it is built from and the window tests name each
+// control alike. The numbers stay inside ui/: the engine asks for a Field or a
+// Selector, and EditOf and GroupOf are the one place that maps them.
 #include <QObject>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "controls.h"
 #include "pattern_engine.h"
@@ -91,9 +105,14 @@ class TForm1 : public vorlane::ui::Form, public vorlane::SettingsForm {
   void Timer2Timer(QObject* Sender);   // one downward step, or the downward ramp's end
 
   // What the engine reads and sets.
-  std::string FieldText(std::string_view control) const override;
-  int32_t SelectorIndex(std::string_view control) const override;
+  std::string FieldText(vorlane::Field field) const override;
+  int32_t SelectorIndex(vorlane::Selector selector) const override;
   void SetStimulusType(int32_t type) override;
+
+  // The control that holds a setting: the one place that knows which
+  // numbered control means what.
+  vorlane::ui::Edit* EditOf(vorlane::Field field) const;
+  vorlane::ui::RadioGroup* GroupOf(vorlane::Selector selector) const;
 
   vorlane::PatternEngine& Engine() { return *engine_; }
 
@@ -105,6 +124,12 @@ class TForm1 : public vorlane::ui::Form, public vorlane::SettingsForm {
  private:
   // The draw command of the stimulus type (0 spiral, 1 parallel, 2 hyperbolic).
   void DrawCommand(int32_t type);
+  // What the two ramps share: a start at the interval in Edit10 with the
+  // focus on the stop button; the end at a bound with the focus back on
+  // Button1; a step that writes the next ratio into Edit9 and redraws.
+  void StartRamp(vorlane::ui::Timer* timer);
+  void EndRamp(vorlane::ui::Timer* timer);
+  void RampTo(int32_t sn);
   void BuildControls();
   // Gives the window its outer size once the frame is known; false while there
   // is no frame.

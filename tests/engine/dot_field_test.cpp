@@ -48,7 +48,7 @@ TEST(NewDotField, DefaultsTileTheSurfaceWithOneDotPerCell) {
   EXPECT_EQ(f.surface.Width(), 600);
   EXPECT_EQ(f.surface.Pen.Color, kBlack);
   EXPECT_EQ(f.surface.Brush.Color, kBlack);
-  EXPECT_EQ(f.form.read_log, "Edit1 Edit2 Edit6 Edit7 Edit8 ");
+  EXPECT_EQ(f.form.read_log, "BlockSizeX BlockSizeY DotSize CanvasWidth CanvasHeight ");
 }
 
 TEST(NewDotField, DrawsXThenYCellByCellColumnMajor) {

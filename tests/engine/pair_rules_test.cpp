@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pair_maker.h"
 #include "partner_search.h"
 #include "surface_test.h"
 

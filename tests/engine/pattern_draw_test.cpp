@@ -13,8 +13,9 @@ namespace {
 using testing::EngineFixture;
 using testing::SeedAfter;
 
-constexpr const char* kDotFieldReads = "Edit1 Edit2 Edit6 Edit7 Edit8 ";
-constexpr const char* kDrawReads = "Edit6 Edit1 Edit2 Edit7 Edit8 Edit9 Edit3 Edit4 ";
+constexpr const char* kDotFieldReads = "BlockSizeX BlockSizeY DotSize CanvasWidth CanvasHeight ";
+constexpr const char* kDrawReads =
+    "DotSize BlockSizeX BlockSizeY CanvasWidth CanvasHeight SNRatio ShiftDistance Phi ";
 
 // Replays a draw from its dot field: the angle choices from the random source
 // as it stood after NewDotField, the pair rules, and the picture they give.
@@ -35,7 +36,7 @@ Replay ReplayDraw(const EngineFixture& f, StimulusType type, uint32_t seed_after
     for (int32_t i = 0; i < rows; ++i) {
       const PairEnds ends = make({d.DotX(e, i), d.DotY(e, i)}, TrigOf(ChoosePairAngle(random, phi, sn)));
       r.ends.push_back(ends);
-      const int32_t field = f.form.selectors.at("RadioGroup3"), style = f.form.selectors.at("RadioGroup1");
+      const int32_t field = f.form.selectors.at(Selector::FieldShape), style = f.form.selectors.at(Selector::PairStyle);
       if (InsideField(ends, f.surface.Width(), f.surface.Height(), field)) DrawPair(r.picture, ends, dot_size, style);
     }
   }
@@ -139,7 +140,7 @@ TEST(PatternDraw, ChangingTheTypeRunsACompleteNestedDrawFirst) {
   };
   f.engine.DrawParallel();
   EXPECT_EQ(nested, 1);
-  EXPECT_EQ(f.form.selectors.at("RadioGroup2"), kParallel);
+  EXPECT_EQ(f.form.selectors.at(Selector::StimulusType), kParallel);
   EXPECT_EQ(f.form.read_log, std::string(kDotFieldReads) + kDotFieldReads + kDrawReads + kDrawReads);
   // The outer pass draws from the random source where the nested pass left it.
   EXPECT_EQ(f.random.Seed(), SeedAfter(12345678, 3600 * 2 + 3600 + 3600));
@@ -159,7 +160,7 @@ TEST(PatternDraw, AFailureInTheNestedDrawEndsBothPasses) {
   };
   EXPECT_EQ(f.Run([&] { f.engine.DrawHyperbolic(); }), "'sixty' は数値ではありません");
   EXPECT_EQ(nested, 1);
-  EXPECT_EQ(f.form.selectors.at("RadioGroup2"), kHyperbolic);
+  EXPECT_EQ(f.form.selectors.at(Selector::StimulusType), kHyperbolic);
   EXPECT_EQ(f.form.read_log, std::string(kDotFieldReads) + kDotFieldReads + kDrawReads);
 }
 

@@ -12,10 +12,7 @@ using Args = std::vector<std::string>;
 
 TEST(RenderOptions, DefaultsAreTheWindowDefaults) {
   const Options o = ParseOptions({"--out", "x.bmp"});
-  for (Field f : {Field::CanvasWidth, Field::CanvasHeight, Field::BlockSizeX, Field::BlockSizeY, Field::DotSize,
-                  Field::ShiftDistance, Field::Phi, Field::SNRatio}) {
-    EXPECT_EQ(o.Text(f), Info(f).default_text) << Info(f).control;
-  }
+  for (const FieldInfo& info : kFields) EXPECT_EQ(o.Text(info.field), info.default_text) << info.name;
   EXPECT_EQ(o.stimuli, std::vector<StimulusType>{kSpiral});
   EXPECT_EQ(o.pair_style, kDefaultPairStyle);
   EXPECT_EQ(o.field_shape, kDefaultFieldShape);
@@ -43,10 +40,9 @@ TEST_P(RenderFieldOption, PassesItsTextToItsFieldUnchanged) {
     const Options joined = ParseOptions({std::string(c.option) + "=" + text, "--out", "x.bmp"});
     EXPECT_EQ(separate.Text(c.field), text) << c.option;
     EXPECT_EQ(joined.Text(c.field), text) << c.option;
-    for (Field other : {Field::CanvasWidth, Field::CanvasHeight, Field::BlockSizeX, Field::BlockSizeY,
-                        Field::DotSize, Field::ShiftDistance, Field::Phi, Field::SNRatio}) {
-      if (other != c.field) {
-        EXPECT_EQ(separate.Text(other), Info(other).default_text) << c.option;
+    for (const FieldInfo& other : kFields) {
+      if (other.field != c.field) {
+        EXPECT_EQ(separate.Text(other.field), other.default_text) << c.option;
       }
     }
   }

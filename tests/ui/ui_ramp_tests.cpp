@@ -236,7 +236,7 @@ void RampTests::typedValueAndNewTypeTakeEffectAtTheNextStep() {
   QCOMPARE(drawn_, Ratios{"20"});  // one draw: the type is already shown
   testing::MemoryForm settings;
   for (auto& [name, text] : settings.texts) text = f.FieldText(name);
-  settings.selectors["RadioGroup2"] = kParallel;
+  settings.selectors[Selector::StimulusType] = kParallel;
   QCOMPARE(f.Image1->Picture().Pixels(), testing::ExpectedPicture(settings, kParallel, kParallel));
 }
 

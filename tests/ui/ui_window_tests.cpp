@@ -102,11 +102,13 @@ void WindowTests::stateRightAfterStart() {
   TForm1& f = *form_;
   QCOMPARE(f.windowTitle(), QStringLiteral("Draw Vorlane (made by Telquor, October 2001)"));
   QCOMPARE(f.objectName(), QStringLiteral("Form1"));
-  const std::vector<std::pair<const char*, const char*>> defaults = {
-      {"Edit1", "10"}, {"Edit2", "10"}, {"Edit3", "10"},  {"Edit4", "60"},   {"Edit5", "c:\\vorlane1.bmp"},
-      {"Edit6", "2"},  {"Edit7", "600"}, {"Edit8", "600"}, {"Edit9", "100"}, {"Edit10", "2000"},
-      {"Edit11", "5"}};
-  for (auto [name, text] : defaults) QCOMPARE(f.FieldText(name), std::string(text));
+  const std::vector<std::pair<const ui::Edit*, const char*>> defaults = {
+      {f.Edit1, "10"}, {f.Edit2, "10"}, {f.Edit3, "10"},  {f.Edit4, "60"},   {f.Edit5, "c:\\vorlane1.bmp"},
+      {f.Edit6, "2"},  {f.Edit7, "600"}, {f.Edit8, "600"}, {f.Edit9, "100"}, {f.Edit10, "2000"},
+      {f.Edit11, "5"}};
+  for (auto [edit, text] : defaults) QCOMPARE(edit->Text(), std::string(text));
+  // The engine's fields are those controls, with the shared defaults.
+  for (const FieldInfo& info : kFields) QCOMPARE(f.FieldText(info.field), std::string(info.default_text));
   QCOMPARE(f.RadioGroup1->Item(f.RadioGroup1->ItemIndex())->text(), QStringLiteral("dots"));
   QCOMPARE(f.RadioGroup2->Item(f.RadioGroup2->ItemIndex())->text(), QStringLiteral("渦巻き型"));
   QCOMPARE(f.RadioGroup3->Item(f.RadioGroup3->ItemIndex())->text(), QStringLiteral("circlular"));
@@ -372,7 +374,7 @@ void WindowTests::selectorChanges() {
   QTest::mouseClick(f.RadioGroup1->Item(1), Qt::LeftButton);
   QCOMPARE(clock_->reads, 1);
   MemoryForm lines = SettingsOf(f);
-  QCOMPARE(lines.selectors["RadioGroup1"], 1);
+  QCOMPARE(lines.selectors[Selector::PairStyle], 1);
   QCOMPARE(f.Image1->Picture().Pixels(), ExpectedPicture(lines, kParallel, kParallel));
   QTest::mouseClick(f.RadioGroup1->Item(0), Qt::LeftButton);
   QCOMPARE(clock_->reads, 2);

@@ -1,0 +1,78 @@
+#pragma once
+// How a dot becomes a pair. The three patterns share one frame and differ
+// only in these three ways:
+//
+//   pattern      partner of the dot          end points             offset
+//   spiral       radial partner search       turned (TurnPair)      none
+//   parallel     dot moved ShiftDistance     turned (TurnPair)      half the shift, from all four coordinates
+//                to the right
+//   hyperbolic   radial partner search       mirrored (MirrorPair)  none
+//
+// PairMaker holds that choice for one draw; TurnPair and MirrorPair are the two
+// end-point rules.
+#include <cstdint>
+
+#include "geometry.h"
+#include "int32_math.h"
+#include "pair_rules.h"
+#include "partner_search.h"
+#include "real_math.h"
+#include "settings.h"
+
+namespace vorlane {
+
+namespace detail {
+// The half vector from dot to partner and the midpoint: the integer difference
+// or sum first, then halved as a real.
+struct HalfAndMid {
+  Real hx, hy, mx, my;
+};
+inline HalfAndMid Halves(Point dot, Point partner) {
+  return {static_cast<Real>(WrapSub(partner.x, dot.x)) / 2, static_cast<Real>(WrapSub(partner.y, dot.y)) / 2,
+          static_cast<Real>(WrapAdd(dot.x, partner.x)) / 2, static_cast<Real>(WrapAdd(dot.y, partner.y)) / 2};
+}
+// The end points midpoint +- (u, w), each coordinate rounded on its own.
+inline PairEnds Ends(const HalfAndMid& h, Real u, Real w) {
+  return {{RoundToPixel(h.mx + u), RoundToPixel(h.my + w)}, {RoundToPixel(h.mx - u), RoundToPixel(h.my - w)}};
+}
+}  // namespace detail
+
+// The pair of dot and partner turned about its midpoint by the angle
+// (counter-clockwise as the surface is seen): P1 the partner, P2 the dot.
+// Both products are formed first, then added.
+inline PairEnds TurnPair(Point dot, Point partner, const AngleTrig& t) {
+  const detail::HalfAndMid h = detail::Halves(dot, partner);
+  const Real cx = t.c * h.hx, sy = t.s * h.hy, cy = t.c * h.hy, sx = t.s * h.hx;
+  return detail::Ends(h, cx + sy, cy - sx);
+}
+// The pair mirrored across a line through its midpoint (hyperbolic pattern).
+inline PairEnds MirrorPair(Point dot, Point partner, const AngleTrig& t) {
+  const detail::HalfAndMid h = detail::Halves(dot, partner);
+  const Real sy = t.s * h.hy, cx = t.c * h.hx, sx = t.s * h.hx, cy = t.c * h.hy;
+  return detail::Ends(h, sy - cx, sx + cy);
+}
+
+// The table above for one draw. The parallel pattern's offset is subtracted
+// after rounding, from both end points.
+class PairMaker {
+ public:
+  PairMaker(StimulusType type, Point centre, int32_t shift_distance);
+  Point Partner(Point dot) const {
+    return type_ == kParallel ? Point{WrapAdd(dot.x, shift_), dot.y} : RadialPartner(dot, centre_, shift_);
+  }
+  PairEnds Ends(Point dot, Point partner, const AngleTrig& trig) const {
+    const PairEnds ends = type_ == kHyperbolic ? MirrorPair(dot, partner, trig) : TurnPair(dot, partner, trig);
+    if (offset_ == 0) return ends;
+    return {{WrapSub(ends.p1.x, offset_), WrapSub(ends.p1.y, offset_)},
+            {WrapSub(ends.p2.x, offset_), WrapSub(ends.p2.y, offset_)}};
+  }
+  PairEnds operator()(Point dot, const AngleTrig& trig) const { return Ends(dot, Partner(dot), trig); }
+
+ private:
+  StimulusType type_;
+  Point centre_;
+  int32_t shift_;
+  int32_t offset_;
+};
+
+}  // namespace vorlane
