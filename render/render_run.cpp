@@ -139,7 +139,7 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return kExitFailure;
   }
 
-  WarnAboutSettings(plan, err);
+  WarnAboutSettings(plan, options.research, err);
   show_progress = show_progress && plan.pictures.size() > 1;
   SetRecord record;
   record.command_line = CommandLine(args);

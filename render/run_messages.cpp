@@ -97,7 +97,7 @@ void CheckCanvas(const SetPlan& plan) {
   }
 }
 
-void WarnAboutSettings(const SetPlan& plan, std::ostream& err) {
+void WarnAboutSettings(const SetPlan& plan, const ResearchOptions& research, std::ostream& err) {
   int32_t low = INT32_MAX, high = INT32_MIN;
   for (const Picture& p : plan.pictures) {
     low = std::min(low, p.sn.value);
@@ -113,6 +113,13 @@ void WarnAboutSettings(const SetPlan& plan, std::ostream& err) {
     err << kProgram << ": warning: --dot-size: " << plan.values.DotSize
         << (plan.values.DotSize == 0 ? " draws no dots at all\n"
                                      : " is below 0; the dots are drawn up and to the left of their points\n");
+  }
+  if (research.contrast == 0) {
+    err << kProgram << ": warning: --contrast: 0 draws every dot in the background's level\n";
+  } else if ((research.polarity == Polarity::Black && research.background == 0) ||
+             (research.polarity == Polarity::White && research.background == 255)) {
+    err << kProgram << ": warning: --polarity: " << PolarityName(research.polarity) << " dots on a background of "
+        << research.background << " do not show\n";
   }
 }
 

@@ -23,8 +23,9 @@ std::string DescribeFailure(const std::string& message, const Options& options, 
 void CheckCanvas(const SetPlan& plan);
 
 // One line on err per value that makes no sense for a stimulus: an SN level
-// below 0 or above 100, a dot size of 0 or below (for dots).
-void WarnAboutSettings(const SetPlan& plan, std::ostream& err);
+// below 0 or above 100, a dot size of 0 or below (for dots), dots in the
+// background's own level.
+void WarnAboutSettings(const SetPlan& plan, const ResearchOptions& research, std::ostream& err);
 
 // After a picture: warns when no partner point of its pairs lies on the canvas.
 bool WarnIfPartnersLeave(const Stimulus& stimulus, const SetPlan& plan, std::ostream& err);

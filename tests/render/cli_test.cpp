@@ -160,6 +160,10 @@ TEST(RenderProgram, EmptyCanvasRefusedNonsenseWarned) {
                                  "--shift-distance", "50", "--seed", "1", "--out", dir / "far.bmp"});
   EXPECT_EQ(far.status, 0);
   EXPECT_EQ(far.err, "vorlane-render: warning: --shift-distance: 50 puts every partner point outside the canvas\n");
+  const auto invisible = RunInProcess({"--canvas-width", "40", "--canvas-height", "40", "--polarity", "white",
+                                       "--seed", "1", "--out", dir / "white.png"});
+  EXPECT_EQ(invisible.status, 0);
+  EXPECT_EQ(invisible.err, "vorlane-render: warning: --polarity: white dots on a background of 255 do not show\n");
 }
 
 TEST(RenderProgram, HelpGoesToStandardOutput) {
