@@ -114,7 +114,7 @@ void StimulusDrawer::ReadPairs(const Picture& picture) {
 
   const DotField& dots = engine_.Dots();
   const PairMaker maker(picture.stimulus, {dots.CenterX, dots.CenterY}, s.ShiftDistance);
-  const int32_t offset = picture.stimulus == kParallel ? RoundToPixel(static_cast<Real>(s.ShiftDistance) / 2) : 0;
+  const int32_t offset = maker.Offset();
   const AngleTable angles(s.Phi);
   // From an end point to the centre of what is drawn there.
   const double dot_offset = pair_style_ == kLines ? 0.5 : s.DotSize / 2.0;
