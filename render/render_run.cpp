@@ -126,7 +126,7 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     const uint32_t seed = options.seed ? *options.seed : seeds.NewSeed();
     plan = PlanSet(options, seed);
-    CheckCanvas(plan);
+    CheckCanvas(plan, options.research);
     CheckFormats(plan);
     pairs_files = PairsFileNames(options, plan);
     CheckTargets(plan, pairs_files, stage);

@@ -85,8 +85,13 @@ std::string DescribeFailure(const std::string& message, const Options& options, 
   return text;
 }
 
-void CheckCanvas(const SetPlan& plan) {
+void CheckCanvas(const SetPlan& plan, const ResearchOptions& research) {
   const StimulusSettings& v = plan.values;
+  if (research.dot_shape != DotShape::Square && plan.pair_style == kDots &&
+      (v.DotSize > kMaxSmoothDot || v.DotSize < -kMaxSmoothDot)) {
+    throw Failure("--dot-size: " + std::to_string(v.DotSize) + " (" + std::string(DotShapeName(research.dot_shape)) +
+                  " dots are drawn up to " + std::to_string(kMaxSmoothDot) + " pixels)");
+  }
   if (v.CanvasWidth <= 0) {
     throw Failure("--canvas-width: " + std::to_string(v.CanvasWidth) +
                   " (a picture needs a canvas at least 1 pixel wide)");

@@ -19,8 +19,11 @@ inline constexpr const char* kProgram = "vorlane-render";
 // created or written.
 std::string DescribeFailure(const std::string& message, const Options& options, const std::string& file_option);
 
-// Refuses settings that give a picture with no pixels; throws Failure.
-void CheckCanvas(const SetPlan& plan);
+// Refuses settings that give a picture with no pixels, and smooth dots
+// larger than kMaxSmoothDot pixels (whose coverage tables would not fit in
+// memory); throws Failure.
+void CheckCanvas(const SetPlan& plan, const ResearchOptions& research);
+inline constexpr int32_t kMaxSmoothDot = 1024;
 
 // One line on err per value that makes no sense for a stimulus: an SN level
 // below 0 or above 100, a dot size of 0 or below (for dots), dots in the

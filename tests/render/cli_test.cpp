@@ -147,6 +147,9 @@ TEST(RenderProgram, EmptyCanvasRefusedNonsenseWarned) {
           << run.err;
     }
   }
+  const auto huge = RunInProcess({"--dot-shape", "gaussian", "--dot-size", "-1025", "--out", dir / "x.png"});
+  EXPECT_EQ(huge.status, 1);
+  EXPECT_EQ(huge.err, "vorlane-render: --dot-size: -1025 (gaussian dots are drawn up to 1024 pixels)\n");
   EXPECT_TRUE(dir.Listing().empty());
 
   const auto warned = RunInProcess({"--canvas-width", "40", "--canvas-height", "40", "--sn-ratio", "-10:110:120",

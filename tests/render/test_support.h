@@ -73,7 +73,7 @@ struct RunResult {
   std::string err;
 };
 
-// RunRender in this process, with a clock that reads clock_ms.
+// RunRender in this process; a run without --seed takes clock_ms as its seed.
 inline RunResult RunInProcess(const std::vector<std::string>& args, bool show_progress = false,
                               uint32_t clock_ms = 0) {
   std::ostringstream out, err;
