@@ -114,6 +114,14 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"--out", "@/x.bmp", "--contrast", "1.5"}, "--contrast: '1.5' is not a number from 0 to 1"},
         RefusalCase{{"--out", "@/x.bmp", "--polarity", "grey"},
                     "--polarity: 'grey' is not black, white, mixed or opposite"},
+        RefusalCase{{"--out", "@/x{sn}.bmp", "--sn-ratio", "0:1:1", "--pairs", "@/p.csv"},
+                    "--pairs: '@/p.csv' would overwrite the pairs file '@/p.csv'; name each pairs file apart with "
+                    "the placeholders of --out"},
+        RefusalCase{{"--out", "@/x.bmp", "--manifest", "@/m.csv", "--pairs", "@/m.csv"},
+                    "--pairs: '@/m.csv' would overwrite the manifest '@/m.csv'; name each pairs file apart with "
+                    "the placeholders of --out"},
+        RefusalCase{{"--out", "@/x.bmp", "--pairs", "@/p{level}.csv"},
+                    "--pairs: unknown placeholder '{level}'; the placeholders are {sn}, {seed}, {stimulus} and {n}"},
         RefusalCase{{"--out", "@/x.bmp", "--pairs", "@/x.bmp"},
                     "--pairs: '@/x.bmp' would overwrite picture '@/x.bmp'; name each pairs file apart with the "
                     "placeholders of --out"},

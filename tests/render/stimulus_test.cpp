@@ -96,6 +96,25 @@ TEST(ResearchPicture, LevelsExactForEveryPolarityAndContrast) {
   }
 }
 
+// The research picture draws squares and lines as the engine does: with
+// every pair a signal pair in the square field, the exact rule's picture is
+// the window's, byte for byte as BMP.
+TEST(ResearchPicture, SquaresAndLinesAreTheEnginesOwn) {
+  TempDir dir;
+  for (int32_t stimulus : {kSpiral, kParallel, kHyperbolic}) {
+    for (int32_t style : {kDots, kLines}) {
+      const auto run = RunInProcess({"--stimulus", std::string(StimulusName(static_cast<StimulusType>(stimulus))),
+                                     "--style", std::string(PairStyleName(style)), "--field", "square",
+                                     "--coherence-rule", "exact", "--dot-size", "3", "--seed", "77", "--out",
+                                     dir / "exact.bmp"});
+      ASSERT_EQ(run.status, 0) << run.err;
+      const std::string window =
+          testing::WindowBmp({{{Field::DotSize, "3"}}, stimulus, style, kSquare, 77}, dir);
+      EXPECT_TRUE(ReadAll(dir / "exact.bmp") == window) << stimulus << " " << style;
+    }
+  }
+}
+
 // Mixed polarity: each pair's two dots alike, and about half the pairs white;
 // positions and orientations those of the black picture.
 TEST(ResearchPicture, MixedPolarityKeepsTheBlackPicturesPairs) {
