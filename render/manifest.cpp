@@ -81,7 +81,9 @@ std::string ManifestText(const SetPlan& plan, const Options& options, const SetR
   }
   text += "aperture_inner_deg,aperture_edge_deg,fixation_deg,pairs_file,pairs_drawn,signal_pairs_drawn,version,"
           "command_line\n";
-  const auto relative = [&](const std::string& key) { return CsvField(fs::path(key).lexically_relative(folder).string()); };
+  const auto relative = [&](const std::string& key) {
+    return CsvField(fs::path(key).lexically_relative(folder).string());
+  };
   for (size_t k = 0; k < plan.pictures.size(); ++k) {
     const Picture& p = plan.pictures[k];
     const DrawnPicture drawn = k < record.pictures.size() ? record.pictures[k] : DrawnPicture{};

@@ -80,7 +80,9 @@ bool EndsInDeg(std::string_view text) { return text.size() >= 3 && text.substr(t
 // A number of degrees, the text without its "deg".
 double ParseDegrees(std::string_view option, const std::string& value) {
   const auto degrees = ParseDecimal(std::string_view(value).substr(0, value.size() - 3));
-  if (!degrees) throw UsageError(std::string(option) + ": '" + value + "' is not a number of degrees (such as 0.25deg)");
+  if (!degrees) {
+    throw UsageError(std::string(option) + ": '" + value + "' is not a number of degrees (such as 0.25deg)");
+  }
   return *degrees;
 }
 
@@ -94,7 +96,8 @@ double ParseBoundedDecimal(std::string_view option, const std::string& value, do
 }
 
 template <typename T, size_t N>
-T ParseNamed(std::string_view option, std::string_view value, const std::array<std::pair<std::string_view, T>, N>& names) {
+T ParseNamed(std::string_view option, std::string_view value,
+             const std::array<std::pair<std::string_view, T>, N>& names) {
   std::string list;
   for (size_t k = 0; k < N; ++k) {
     if (names[k].first == value) return names[k].second;
@@ -220,7 +223,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
         lengths.push_back(length);
       } else {
         const auto pixels = ParseUnsigned(value, INT32_MAX);
-        if (!pixels) throw UsageError(name + ": '" + value + "' is not a whole number of pixels (or degrees, such as 0.5deg)");
+        if (!pixels) {
+          throw UsageError(name + ": '" + value + "' is not a whole number of pixels (or degrees, such as 0.5deg)");
+        }
         *length.pixels = static_cast<int32_t>(*pixels);
       }
     }
