@@ -20,7 +20,7 @@ void PatternEngine::NewDotField() {
   const int32_t block_x = ReadField(form_, Field::BlockSizeX);
   const int32_t block_y = ReadField(form_, Field::BlockSizeY);
   ReadField(form_, Field::DotSize);  // not used, but a bad text stops the command here
-  surface_.Pen.Color = kBlack;  // a bad canvas size below leaves the pen black, the brush white
+  surface_.Pen.Color = kBlack;       // a bad canvas size below leaves the pen black, the brush white
   const int32_t width = ReadField(form_, Field::CanvasWidth);
   const int32_t height = ReadField(form_, Field::CanvasHeight);
   // Room for the grid first: a dot field too large for memory must leave the

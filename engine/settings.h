@@ -68,6 +68,24 @@ static_assert(FieldsInEnumOrder(), "kFields must list the fields in the order of
 
 constexpr const FieldInfo& Info(Field f) { return kFields[static_cast<size_t>(f)]; }
 
+// The value of a field's default text. The defaults are plain decimal numbers,
+// so this needs none of the integer conversion's other forms.
+constexpr int32_t DefaultValue(Field f) {
+  int32_t value = 0;
+  for (char c : Info(f).default_text) value = value * 10 + (c - '0');
+  return value;
+}
+constexpr bool DefaultsArePlainDecimals() {
+  for (const FieldInfo& info : kFields) {
+    if (info.default_text.empty() || info.default_text.size() > 9) return false;
+    for (char c : info.default_text) {
+      if (c < '0' || c > '9') return false;
+    }
+  }
+  return true;
+}
+static_assert(DefaultsArePlainDecimals(), "DefaultValue reads only plain decimal defaults");
+
 inline constexpr int32_t kDefaultPairStyle = 0;     // dots
 inline constexpr int32_t kDefaultFieldShape = 1;    // circular
 inline constexpr int32_t kDefaultStimulusType = 0;  // spiral
@@ -89,16 +107,17 @@ enum PairStyle : int32_t { kDots = 0, kLines = 1 };
 enum FieldShape : int32_t { kSquare = 0, kCircular = 1 };
 enum StimulusType : int32_t { kSpiral = 0, kParallel = 1, kHyperbolic = 2 };
 
-// The eight numbers that one draw uses, as read.
+// The eight numbers that one draw uses, as read; the window's defaults until
+// then.
 struct StimulusSettings {
-  int32_t CanvasWidth = 600;
-  int32_t CanvasHeight = 600;
-  int32_t BlockSizeX = 10;
-  int32_t BlockSizeY = 10;
-  int32_t DotSize = 2;
-  int32_t ShiftDistance = 10;
-  int32_t Phi = 60;
-  int32_t SNRatio = 100;
+  int32_t CanvasWidth = DefaultValue(Field::CanvasWidth);
+  int32_t CanvasHeight = DefaultValue(Field::CanvasHeight);
+  int32_t BlockSizeX = DefaultValue(Field::BlockSizeX);
+  int32_t BlockSizeY = DefaultValue(Field::BlockSizeY);
+  int32_t DotSize = DefaultValue(Field::DotSize);
+  int32_t ShiftDistance = DefaultValue(Field::ShiftDistance);
+  int32_t Phi = DefaultValue(Field::Phi);
+  int32_t SNRatio = DefaultValue(Field::SNRatio);
 
   // The number of a field, for code that walks kFields.
   int32_t Value(Field f) const;

@@ -8,10 +8,10 @@
 // phi, S/N ratio); then up to 12 bytes for the three selectors in the order of
 // Selector (pair style, field shape, stimulus type) as little-endian 32-bit
 // values.
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <array>
 #include <set>
 #include <string>
 

@@ -24,7 +24,7 @@ class RenderForm : public SettingsForm {
   void SetStimulusType(int32_t type) override { SetSelector(Selector::StimulusType, type); }
 
  private:
-  std::array<std::string, kFieldCount> texts_;  // indexed by Field
+  std::array<std::string, kFieldCount> texts_;                         // indexed by Field
   std::array<int32_t, kSelectorCount> selectors_ = kSelectorDefaults;  // indexed by Selector
 };
 

@@ -3,8 +3,8 @@
 // user. Modal, captioned with the application title, the failure's message,
 // a stop icon and one OK button.
 #include <QObject>
-#include <QString>
 #include <QPointer>
+#include <QString>
 #include <functional>
 #include <string>
 #include <vector>

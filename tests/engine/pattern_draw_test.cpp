@@ -14,8 +14,7 @@ using testing::EngineFixture;
 using testing::SeedAfter;
 
 constexpr const char* kDotFieldReads = "BlockSizeX BlockSizeY DotSize CanvasWidth CanvasHeight ";
-constexpr const char* kDrawReads =
-    "DotSize BlockSizeX BlockSizeY CanvasWidth CanvasHeight SNRatio ShiftDistance Phi ";
+constexpr const char* kDrawReads = "DotSize BlockSizeX BlockSizeY CanvasWidth CanvasHeight SNRatio ShiftDistance Phi ";
 
 // Replays a draw from its dot field: the angle choices from the random source
 // as it stood after NewDotField, the pair rules, and the picture they give.

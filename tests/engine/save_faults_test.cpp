@@ -44,8 +44,7 @@ bool AsOrdinaryUser(const std::function<bool()>& check) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-class SaveFaults : public ::testing::Test {
- protected:
+struct SaveFaults : ::testing::Test {
   void SetUp() override {
     // Open to the ordinary user the checks run as.
     ::chmod(dir.path().c_str(), 0777);

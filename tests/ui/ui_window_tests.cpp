@@ -103,7 +103,7 @@ void WindowTests::stateRightAfterStart() {
   QCOMPARE(f.windowTitle(), QStringLiteral("Draw Vorlane (made by Telquor, October 2001)"));
   QCOMPARE(f.objectName(), QStringLiteral("Form1"));
   const std::vector<std::pair<const ui::Edit*, const char*>> defaults = {
-      {f.Edit1, "10"}, {f.Edit2, "10"}, {f.Edit3, "10"},  {f.Edit4, "60"},   {f.Edit5, "c:\\vorlane1.bmp"},
+      {f.Edit1, "10"}, {f.Edit2, "10"},  {f.Edit3, "10"},  {f.Edit4, "60"},  {f.Edit5, "c:\\vorlane1.bmp"},
       {f.Edit6, "2"},  {f.Edit7, "600"}, {f.Edit8, "600"}, {f.Edit9, "100"}, {f.Edit10, "2000"},
       {f.Edit11, "5"}};
   for (auto [edit, text] : defaults) QCOMPARE(edit->Text(), std::string(text));

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "pair_maker.h"
 
-#include "pattern_engine.h"
+#include <gtest/gtest.h>
 
 namespace vorlane {
 namespace {
