@@ -32,8 +32,9 @@ std::string CommandLine(const std::vector<std::string>& args) {
   std::string line = "vorlane-render";
   for (const std::string& a : args) {
     line += ' ';
-    const bool plain = !a.empty() && a.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                         "0123456789-_./:=,+@%") == std::string::npos;
+    const bool plain = !a.empty() && a.find_first_not_of(
+                                         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                         "0123456789-_./:=,+@%") == std::string::npos;
     if (plain) {
       line += a;
       continue;
@@ -79,8 +80,9 @@ std::string ManifestText(const SetPlan& plan, const Options& options, const SetR
   for (const FieldInfo& info : kFields) {
     if (IsLength(info.field)) text += std::string(info.column) + "_deg,";
   }
-  text += "aperture_inner_deg,aperture_edge_deg,fixation_deg,pairs_file,pairs_drawn,signal_pairs_drawn,version,"
-          "command_line\n";
+  text +=
+      "aperture_inner_deg,aperture_edge_deg,fixation_deg,pairs_file,pairs_drawn,signal_pairs_drawn,version,"
+      "command_line\n";
   const auto relative = [&](const std::string& key) {
     return CsvField(fs::path(key).lexically_relative(folder).string());
   };

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "bmp_file.h"
-
 #include "failure.h"
 #include "safe_file.h"
 

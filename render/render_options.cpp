@@ -70,10 +70,11 @@ namespace {
 
 // The options of the research picture and of units, by name.
 constexpr std::array<std::string_view, 11> kResearchOptions{
-    "--background", "--polarity",         "--contrast",       "--dot-shape", "--aperture-inner", "--aperture-edge",
-    "--fixation",   "--pixels-per-degree", "--orientation-jitter", "--coherence-rule", "--pairs"};
-constexpr std::array<std::string_view, 8> kOtherOptions{"--stimulus", "--style",    "--field", "--seed",
-                                                        "--repeat",   "--out",      "--manifest", "--help"};
+    "--background",         "--polarity",       "--contrast", "--dot-shape",
+    "--aperture-inner",     "--aperture-edge",  "--fixation", "--pixels-per-degree",
+    "--orientation-jitter", "--coherence-rule", "--pairs"};
+constexpr std::array<std::string_view, 8> kOtherOptions{"--stimulus", "--style", "--field",    "--seed",
+                                                        "--repeat",   "--out",   "--manifest", "--help"};
 
 bool EndsInDeg(std::string_view text) { return text.size() >= 3 && text.substr(text.size() - 3) == "deg"; }
 
@@ -209,15 +210,19 @@ Options ParseOptions(const std::vector<std::string>& args) {
         throw UsageError("--pixels-per-degree: '" + value + "' is not a number of pixels above 0");
       }
     } else if (name == "--orientation-jitter") {
-      o.research.orientation_jitter =
-          ParseBoundedDecimal(name, value, 0, 1e6, "a number of degrees, 0 or more");
+      o.research.orientation_jitter = ParseBoundedDecimal(name, value, 0, 1e6, "a number of degrees, 0 or more");
     } else if (name == "--pairs") {
       o.research.pairs = value;
     } else if (name == "--aperture-inner" || name == "--aperture-edge" || name == "--fixation") {
       ResearchOptions& r = o.research;
       const bool inner = name == "--aperture-inner", edge = name == "--aperture-edge";
-      PendingLength length{inner ? &r.aperture_inner : edge ? &r.aperture_edge : &r.fixation,
-                           inner ? &r.aperture_inner_deg : edge ? &r.aperture_edge_deg : &r.fixation_deg, name, value};
+      PendingLength length{inner  ? &r.aperture_inner
+                           : edge ? &r.aperture_edge
+                                  : &r.fixation,
+                           inner  ? &r.aperture_inner_deg
+                           : edge ? &r.aperture_edge_deg
+                                  : &r.fixation_deg,
+                           name, value};
       if (EndsInDeg(value)) {
         *length.degrees = ParseDegrees(name, value);
         lengths.push_back(length);

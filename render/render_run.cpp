@@ -150,8 +150,9 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
   } catch (const std::exception& e) {
     if (show_progress) err << '\n';
     const auto* failure = dynamic_cast<const Failure*>(&e);
-    const std::string message =
-        dynamic_cast<const std::bad_alloc*>(&e) ? msg::kOutOfResources : failure ? failure->message() : e.what();
+    const std::string message = dynamic_cast<const std::bad_alloc*>(&e) ? msg::kOutOfResources
+                                : failure                               ? failure->message()
+                                                                        : e.what();
     err << kProgram << ": " << DescribeFailure(message, options, stage.option) << '\n';
     const size_t written = record.pictures.size();
     if (written > 0) {

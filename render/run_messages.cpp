@@ -12,9 +12,9 @@ namespace {
 
 // The options of the numeric fields in the order a draw reads them, so that a
 // text that two fields share is put on the one the window reports.
-constexpr std::array<Field, kFieldCount> kReadOrder{Field::BlockSizeX,   Field::BlockSizeY, Field::DotSize,
-                                                     Field::CanvasWidth,  Field::CanvasHeight, Field::SNRatio,
-                                                     Field::ShiftDistance, Field::Phi};
+constexpr std::array<Field, kFieldCount> kReadOrder{Field::BlockSizeX,    Field::BlockSizeY,   Field::DotSize,
+                                                    Field::CanvasWidth,   Field::CanvasHeight, Field::SNRatio,
+                                                    Field::ShiftDistance, Field::Phi};
 
 bool Fails(const std::string& text) {
   try {

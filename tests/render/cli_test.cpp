@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "failure.h"
-#include "version.h"
 #include "test_support.h"
+#include "version.h"
 
 namespace vorlane::render {
 namespace {
@@ -77,13 +77,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Failures of the draw itself come before the first file is written.
         RefusalCase{SetWith({"--block-size-x", "0"}), std::string("--block-size-x: ") + msg::kDivisionByZero},
         // A canvas with no pixels, even where the draw would fail otherwise.
-        RefusalCase{SetWith({"--canvas-height", "-2147483648", "--block-size-y", "-1"}), "--canvas-height: -2147483648"},
+        RefusalCase{SetWith({"--canvas-height", "-2147483648", "--block-size-y", "-1"}),
+                    "--canvas-height: -2147483648"},
         // A folder that does not exist, for any picture of the set, or a folder as the name.
         RefusalCase{{"--out", "@/none/x.bmp"}, "--out: " + msg::CannotCreate("@/none/x.bmp")},
-        RefusalCase{{"--sn-ratio", "0:100:50", "--repeat", "3", "--out", "@/{n}/x{sn}.bmp"}, "--out: " + msg::CannotCreate("@/2/x0.bmp")},
+        RefusalCase{{"--sn-ratio", "0:100:50", "--repeat", "3", "--out", "@/{n}/x{sn}.bmp"},
+                    "--out: " + msg::CannotCreate("@/2/x0.bmp")},
         RefusalCase{{"--out", "@/0"}, "--out: " + msg::CannotCreate("@/0")},
         RefusalCase{{"--out", ""}, "--out: " + msg::CannotCreate("")},
-        RefusalCase{{"--out", "@/0/x.bmp", "--manifest", "@/none/m.csv"}, "--manifest: " + msg::CannotCreate("@/none/m.csv")}));
+        RefusalCase{{"--out", "@/0/x.bmp", "--manifest", "@/none/m.csv"},
+                    "--manifest: " + msg::CannotCreate("@/none/m.csv")}));
 
 class RenderUsage : public ::testing::TestWithParam<RefusalCase> {};
 
@@ -101,16 +104,20 @@ TEST_P(RenderUsage, PrintsTheReasonAndWhereToLookAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RenderUsage,
     ::testing::Values(
-        RefusalCase{{}, "--out is required"}, RefusalCase{{"--out", "@/x.bmp", "--size", "3"}, "unknown option '--size'"},
+        RefusalCase{{}, "--out is required"},
+        RefusalCase{{"--out", "@/x.bmp", "--size", "3"}, "unknown option '--size'"},
         RefusalCase{{"--out", "@/x.bmp", "--size"}, "unknown option '--size'"},
         RefusalCase{{"--out", "@/x.bmp", "--phi", "3", "--phi=4"}, "--phi is given more than once"},
         RefusalCase{{"--out", "@/x.bmp", "--", "@/y.bmp"}, "unexpected argument '@/y.bmp'"},
-        RefusalCase{{"--out", "@/x.jpg"},
-                    "--out: '@/x.jpg' is not a format vorlane-render writes; end the name in .bmp, .png, .tif or .tiff"},
-        RefusalCase{{"--out", "@/x{sn}.gif", "--sn-ratio", "0:10:10"},
-                    "--out: '@/x0.gif' is not a format vorlane-render writes; end the name in .bmp, .png, .tif or .tiff"},
+        RefusalCase{
+            {"--out", "@/x.jpg"},
+            "--out: '@/x.jpg' is not a format vorlane-render writes; end the name in .bmp, .png, .tif or .tiff"},
+        RefusalCase{
+            {"--out", "@/x{sn}.gif", "--sn-ratio", "0:10:10"},
+            "--out: '@/x0.gif' is not a format vorlane-render writes; end the name in .bmp, .png, .tif or .tiff"},
         RefusalCase{{"--out", "@/x.bmp", "--dot-size", "0.1deg"}, "--dot-size: '0.1deg' needs --pixels-per-degree"},
-        RefusalCase{{"--out", "@/x.bmp", "--background", "256"}, "--background: '256' is not a whole number from 0 to 255"},
+        RefusalCase{{"--out", "@/x.bmp", "--background", "256"},
+                    "--background: '256' is not a whole number from 0 to 255"},
         RefusalCase{{"--out", "@/x.bmp", "--contrast", "1.5"}, "--contrast: '1.5' is not a number from 0 to 1"},
         RefusalCase{{"--out", "@/x.bmp", "--polarity", "grey"},
                     "--polarity: 'grey' is not black, white, mixed or opposite"},
@@ -171,8 +178,8 @@ TEST(RenderProgram, EmptyCanvasRefusedNonsenseWarned) {
                                  "--shift-distance", "50", "--seed", "1", "--out", dir / "far.bmp"});
   EXPECT_EQ(far.status, 0);
   EXPECT_EQ(far.err, "vorlane-render: warning: --shift-distance: 50 puts every partner point outside the canvas\n");
-  const auto invisible = RunInProcess({"--canvas-width", "40", "--canvas-height", "40", "--polarity", "white",
-                                       "--seed", "1", "--out", dir / "white.png"});
+  const auto invisible = RunInProcess({"--canvas-width", "40", "--canvas-height", "40", "--polarity", "white", "--seed",
+                                       "1", "--out", dir / "white.png"});
   EXPECT_EQ(invisible.status, 0);
   EXPECT_EQ(invisible.err, "vorlane-render: warning: --polarity: white dots on a background of 255 do not show\n");
 }

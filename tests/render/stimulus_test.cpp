@@ -103,13 +103,12 @@ TEST(ResearchPicture, SquaresAndLinesAreTheEnginesOwn) {
   TempDir dir;
   for (int32_t stimulus : {kSpiral, kParallel, kHyperbolic}) {
     for (int32_t style : {kDots, kLines}) {
-      const auto run = RunInProcess({"--stimulus", std::string(StimulusName(static_cast<StimulusType>(stimulus))),
-                                     "--style", std::string(PairStyleName(style)), "--field", "square",
-                                     "--coherence-rule", "exact", "--dot-size", "3", "--seed", "77", "--out",
-                                     dir / "exact.bmp"});
+      const auto run =
+          RunInProcess({"--stimulus", std::string(StimulusName(static_cast<StimulusType>(stimulus))), "--style",
+                        std::string(PairStyleName(style)), "--field", "square", "--coherence-rule", "exact",
+                        "--dot-size", "3", "--seed", "77", "--out", dir / "exact.bmp"});
       ASSERT_EQ(run.status, 0) << run.err;
-      const std::string window =
-          testing::WindowBmp({{{Field::DotSize, "3"}}, stimulus, style, kSquare, 77}, dir);
+      const std::string window = testing::WindowBmp({{{Field::DotSize, "3"}}, stimulus, style, kSquare, 77}, dir);
       EXPECT_TRUE(ReadAll(dir / "exact.bmp") == window) << stimulus << " " << style;
     }
   }
