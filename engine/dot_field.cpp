@@ -2,44 +2,43 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "failure.h"
 
 namespace vorlane {
 
-Grid::Grid()
-    : columns_(DotField::kInitialCapacity),
-      rows_(DotField::kInitialCapacity),
-      cells_(size_t(columns_) * size_t(rows_), 0) {}
+Grid::Grid() : Grid(DotField::kInitialCapacity, DotField::kInitialCapacity) {}
 
-void Grid::Reserve(int32_t columns, int32_t rows) {
-  columns = std::max(columns, columns_);
-  rows = std::max(rows, rows_);
-  if (columns == columns_ && rows == rows_) return;
-  std::vector<int32_t> next(size_t(columns) * size_t(rows), 0);
-  for (int32_t e = 0; e < columns_; ++e) {
-    std::copy_n(cells_.data() + size_t(e) * size_t(rows_), rows_, next.data() + size_t(e) * size_t(rows));
+Grid::Grid(int32_t columns, int32_t rows) : columns_(columns), rows_(rows), cells_(size_t(columns) * size_t(rows), 0) {}
+
+Grid Grid::Reshaped(int32_t columns, int32_t rows) const {
+  Grid next(columns, rows);
+  const int32_t shared_columns = std::min(columns, columns_), shared_rows = std::min(rows, rows_);
+  for (int32_t e = 0; e < shared_columns; ++e) {
+    std::copy_n(cells_.data() + size_t(e) * size_t(rows_), shared_rows, next.cells_.data() + size_t(e) * size_t(rows));
   }
-  cells_.swap(next);
-  columns_ = columns;
-  rows_ = rows;
+  return next;
 }
 
 void DotField::Reserve(int32_t columns, int32_t rows) {
   if (columns <= DotX.Columns() && rows <= DotX.Rows()) return;
-  const int64_t want_columns = std::max(columns, DotX.Columns());
-  const int64_t want_rows = std::max(rows, DotX.Rows());
-  if (want_columns * want_rows > kMaxCells) throw Failure(msg::kOutOfResources);
+  // The limit is the grid asked for now: an earlier wide grid must not make
+  // a later tall one fail that would work on a fresh start.
+  if (!Holds(columns, rows)) throw Failure(msg::kOutOfResources);
+  int32_t new_columns = std::max(columns, DotX.Columns());
+  int32_t new_rows = std::max(rows, DotX.Rows());
+  if (int64_t{new_columns} * new_rows > kMaxCells) {
+    new_columns = columns;
+    new_rows = rows;
+  }
   try {
-    // Grow copies first, then swap them in, so that a failure changes nothing.
-    Grid grids[6] = {DotX, DotY, P1X, P1Y, P2X, P2Y};
-    for (Grid& g : grids) g.Reserve(columns, rows);
-    DotX = std::move(grids[0]);
-    DotY = std::move(grids[1]);
-    P1X = std::move(grids[2]);
-    P1Y = std::move(grids[3]);
-    P2X = std::move(grids[4]);
-    P2Y = std::move(grids[5]);
+    // Build all six first, then move them in, so that a failure changes nothing.
+    Grid* grids[6] = {&DotX, &DotY, &P1X, &P1Y, &P2X, &P2Y};
+    std::vector<Grid> next;
+    next.reserve(6);
+    for (const Grid* g : grids) next.push_back(g->Reshaped(new_columns, new_rows));
+    for (size_t g = 0; g < 6; ++g) *grids[g] = std::move(next[g]);
   } catch (const std::bad_alloc&) {
     throw Failure(msg::kOutOfResources);
   }

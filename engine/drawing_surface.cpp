@@ -19,7 +19,7 @@ void DrawingSurface::Resize(int32_t width, int32_t height) {
   height = std::max(height, 0);
   if (width == width_ && height == height_) return;
   const uint64_t count = uint64_t(width) * uint64_t(height);
-  if (count * sizeof(uint32_t) > kMaxPixelBytes) throw Failure(msg::kOutOfResources);
+  if (!Holds(width, height)) throw Failure(msg::kOutOfResources);
   // The area the old and new sizes share keeps its pixels; the rest takes the
   // brush colour.
   std::vector<uint32_t> next;

@@ -17,6 +17,12 @@ class DrawingSurface {
   // Largest picture the surface holds, in bytes of pixel data. A size change
   // beyond it fails as a size change for which there is no memory.
   static constexpr uint64_t kMaxPixelBytes = uint64_t{1} << 30;
+  // Whether a surface of that size stays within kMaxPixelBytes (a size of
+  // zero or less counts as 0).
+  static constexpr bool Holds(int32_t width, int32_t height) {
+    const uint64_t w = width > 0 ? uint64_t(width) : 0, h = height > 0 ? uint64_t(height) : 0;
+    return w * h * sizeof(uint32_t) <= kMaxPixelBytes;
+  }
 
   // A surface of the given size, all white; pen black, brush white, current
   // position (0, 0).

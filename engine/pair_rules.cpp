@@ -16,7 +16,7 @@ int32_t ChoosePairAngle(RandomSource& random, int32_t phi, int32_t sn_ratio) {
 
 AngleTrig TrigOf(int32_t degrees) {
   const Real theta = DegreesToRadians(degrees);
-  return {std::cos(theta), std::sin(theta)};
+  return {Cos(theta), Sin(theta)};
 }
 
 AngleTable::AngleTable(int32_t phi) : phi_(phi), phi_trig_(TrigOf(phi)) {}

@@ -42,6 +42,15 @@ inline int32_t RoundToPixel(Real x) {
 // divided by 180.
 inline Real DegreesToRadians(int32_t degrees) { return static_cast<Real>(degrees) * kPi / 180.0L; }
 
+// Cosine and sine as the x87 fcos and fsin instructions give them for the
+// extended argument. The C library reduces the angle differently and differs
+// in the last bits (cos of 90 degrees: -2.508e-20 there, -2.711e-20 here),
+// and those bits decide rounding ties of the end points. Both instructions
+// leave an argument of magnitude 2^63 or more unreduced; whole-degree angles
+// in radians stay below 4e7.
+Real Cos(Real x);
+Real Sin(Real x);
+
 // Square root of a 32-bit integer sum; a negative (wrapped) sum is an invalid
 // real operation.
 Real SqrtOfInt(int32_t value);

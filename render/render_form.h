@@ -10,6 +10,12 @@
 
 namespace vorlane::render {
 
+// The picture the window holds when it first shows: its start-up draw's
+// 600 x 600. The renderer's surface starts from it, so that the first draw
+// resizes from where the window's first draw does.
+inline constexpr int32_t kStartPictureWidth = 600;
+inline constexpr int32_t kStartPictureHeight = 600;
+
 class RenderForm : public SettingsForm {
  public:
   RenderForm() {

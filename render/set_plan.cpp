@@ -3,9 +3,13 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "dot_field.h"
+#include "drawing_surface.h"
 #include "failure.h"
+#include "int32_math.h"
 #include "int_conversion.h"
 #include "picture_writer.h"
+#include "render_form.h"
 
 namespace vorlane::render {
 
@@ -106,19 +110,41 @@ std::string PathKey(const std::string& name) {
   return (ec ? absolute.lexically_normal() : canonical).string();
 }
 
+namespace {
+
+// What the window's draw meets after the five texts its new dot field reads
+// and before the three texts read after it, in its order: room for the grid,
+// room for the picture (resized from the start-up picture, the new width at
+// the old height first, then the new height), then the two divisions.
+void CheckDotField(const StimulusSettings& v) {
+  if (Divides(v.CanvasWidth, v.BlockSizeX) && Divides(v.CanvasHeight, v.BlockSizeY)) {
+    const int32_t columns = v.CanvasWidth / v.BlockSizeX, rows = v.CanvasHeight / v.BlockSizeY;
+    if (columns > 0 && rows > 0 && !DotField::Holds(columns, rows)) throw Failure(msg::kOutOfResources);
+  }
+  if (!DrawingSurface::Holds(v.CanvasWidth, kStartPictureHeight) ||
+      !DrawingSurface::Holds(v.CanvasWidth, v.CanvasHeight)) {
+    throw Failure(msg::kOutOfResources);
+  }
+  Div(v.CanvasWidth, v.BlockSizeX);
+  Div(v.CanvasHeight, v.BlockSizeY);
+}
+
+}  // namespace
+
 SetPlan PlanSet(const Options& options, uint32_t seed) {
   SetPlan plan;
   plan.pair_style = options.pair_style;
   plan.field_shape = options.field_shape;
 
-  // The order in which a draw reads the fields, so that of several bad texts
-  // the one the window would report first is reported.
+  // The order in which a draw reads the fields and meets its failures, so
+  // that of several faults the one the window would report is reported.
   StimulusSettings& v = plan.values;
   v.BlockSizeX = StrToInt(options.Text(Field::BlockSizeX));
   v.BlockSizeY = StrToInt(options.Text(Field::BlockSizeY));
   v.DotSize = StrToInt(options.Text(Field::DotSize));
   v.CanvasWidth = StrToInt(options.Text(Field::CanvasWidth));
   v.CanvasHeight = StrToInt(options.Text(Field::CanvasHeight));
+  CheckDotField(v);
   const std::vector<SnLevel> levels = SnLevels(options.Text(Field::SNRatio));
   v.SNRatio = levels.front().value;
   v.ShiftDistance = StrToInt(options.Text(Field::ShiftDistance));

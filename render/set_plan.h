@@ -58,9 +58,9 @@ struct SetPlan {
   std::string manifest_key;
 };
 
-// Converts every numeric text in the order the engine reads the fields
-// (Failure with the window's message for the first one that does not
-// convert), lays out the set from the seed S, and refuses (UsageError) a set
+// Converts every numeric text and checks the dot field's room and divisions
+// in the order the window's draw meets them (Failure with the message the
+// window would show first), lays out the set from the seed S, and refuses (UsageError) a set
 // whose names would put two pictures, or a picture and the manifest, in one
 // file.
 SetPlan PlanSet(const Options& options, uint32_t seed);

@@ -53,6 +53,9 @@ StimulusDrawer::StimulusDrawer(const Options& options)
     : research_(options.research),
       pair_style_(options.pair_style),
       field_shape_(options.field_shape),
+      // From the window's start-up picture, so that the first draw resizes
+      // from where the window's first draw does.
+      surface_(kStartPictureWidth, kStartPictureHeight),
       random_(clock_),
       engine_(form_, surface_, random_) {
   // Every field but the SN ratio, which each picture sets.

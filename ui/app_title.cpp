@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
+#include <QWidget>
 #include <optional>
 
 namespace vorlane::ui {
@@ -11,6 +13,11 @@ namespace {
 std::optional<QString>& StoredTitle() {
   static std::optional<QString> title;
   return title;
+}
+
+QPointer<QWidget>& Main() {
+  static QPointer<QWidget> main;
+  return main;
 }
 
 }  // namespace
@@ -30,6 +37,16 @@ QString ApplicationTitle() {
   return DefaultTitle(QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString());
 }
 
-void SetApplicationTitle(const QString& title) { StoredTitle() = title; }
+void SetApplicationTitle(const QString& title) {
+  StoredTitle() = title;
+  if (Main()) Main()->setWindowIconText(title);
+}
+
+QWidget* MainWindow() { return Main().data(); }
+
+void SetMainWindow(QWidget* window) {
+  Main() = window;
+  if (window != nullptr) window->setWindowIconText(ApplicationTitle());
+}
 
 }  // namespace vorlane::ui

@@ -4,6 +4,8 @@
 // can read it without the window layer's controls.
 #include <QString>
 
+class QWidget;
+
 namespace vorlane::ui {
 
 // The title before the program sets one: the program file's name without its
@@ -11,8 +13,14 @@ namespace vorlane::ui {
 QString DefaultTitle(const QString& program_path);
 
 // The current application title: the one set last, else the default for the
-// running program file.
+// running program file. It names the program in the task list: the main
+// window's icon name is the title, while its caption stays its own.
 QString ApplicationTitle();
 void SetApplicationTitle(const QString& title);
+
+// The main window, whose icon name follows the application title; none
+// before the first form is created.
+QWidget* MainWindow();
+void SetMainWindow(QWidget* window);
 
 }  // namespace vorlane::ui

@@ -14,7 +14,10 @@ Application::~Application() {
 }
 
 void Application::Adopt(std::unique_ptr<Form> form) {
-  if (forms_.empty()) form->OnClose = [] { QCoreApplication::quit(); };
+  if (forms_.empty()) {
+    form->OnClose = [] { QCoreApplication::quit(); };
+    SetMainWindow(form.get());
+  }
   forms_.push_back(std::move(form));
 }
 

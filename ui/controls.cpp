@@ -38,7 +38,7 @@ void Form::Dispatch(const std::function<void()>& handler) {
   // What the command did before it stopped stays done, and is on screen behind
   // the error box.
   CommandEnded();
-  if (failure) ShowErrorBox(*failure);
+  if (failure) ShowErrorBox(*failure, window());
 }
 
 void Form::DispatchTick(const std::function<void()>& handler) {
@@ -87,6 +87,10 @@ Label::Label(Form* owner, const char* name, const QString& caption, QRect place)
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   setTextFormat(Qt::PlainText);
   setFocusPolicy(Qt::NoFocus);
+  // Opaque in the window's colour: above the picture a caption reads as it
+  // does beside it.
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Button);
   FitCaption();
 }
 
@@ -184,6 +188,9 @@ RadioGroup::RadioGroup(Form* owner, const char* name, const QString& title, cons
                        QRect place)
     : QGroupBox(title, owner), owner_(owner), group_(new QButtonGroup(this)) {
   setObjectName(QString::fromLatin1(name));
+  // Opaque in the window's colour, like every windowed control above the picture.
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::Button);
   for (int i = 0; i < items.size(); ++i) {
     auto* b = new RadioItem(items[i], this);
     b->setObjectName(QString::fromLatin1(name) + QLatin1Char('_') + QString::number(i));

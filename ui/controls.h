@@ -32,8 +32,9 @@ class Form : public QWidget {
   Form();
 
   // Runs a handler for an event that has just entered from Qt. A failure ends
-  // the handler; the picture is brought up to date and the standard error box
-  // reports the failure. No exception ever leaves this call.
+  // the handler; the picture is brought up to date and the standard error box,
+  // owned by this form's window, reports the failure. No exception ever
+  // leaves this call.
   void Dispatch(const std::function<void()>& handler);
   // The same for a timer tick; afterwards the picture is painted at once, so
   // that each step is on screen before the next tick is handled.
@@ -65,7 +66,8 @@ class Form : public QWidget {
   bool shown_before_ = false;
 };
 
-// Plain text; a label given an OnClick reacts to a click of the left button.
+// Plain text on the window's colour; a label given an OnClick reacts to a
+// click of the left button.
 class Label : public QLabel {
  public:
   Label(Form* owner, const char* name, const QString& caption, QRect place);
@@ -145,7 +147,8 @@ class RadioGroup : public QGroupBox {
 };
 
 // Shows its drawing surface unscaled at its top-left corner. The surface
-// belongs to the image; the control's size follows the surface's size.
+// belongs to the image; the control's size follows the surface's size. Its
+// form keeps it beneath the other controls.
 class Image : public QWidget {
  public:
   // The surface comes with the control's size, all white.

@@ -9,8 +9,11 @@
 namespace vorlane::ui {
 namespace {
 
-void ModalBox(const QString& caption, const QString& text) {
-  QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+void ModalBox(const QString& caption, const QString& text, QWidget* owner) {
+  // A title and a close control, no minimise or maximise control.
+  QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner,
+                  Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowCloseButtonHint);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 }
@@ -66,7 +69,7 @@ void ErrorBoxRecord::Closed() {
   }
 }
 
-void ShowErrorBox(const std::string& message) {
+void ShowErrorBox(const std::string& message, QWidget* owner) {
   const QString caption = ApplicationTitle();
   const QString text = ErrorBoxText(QString::fromStdString(message));
   ErrorBoxes().Opened();
@@ -76,7 +79,7 @@ void ShowErrorBox(const std::string& message) {
   if (Reporter()) {
     Reporter()(caption, text);
   } else {
-    ModalBox(caption, text);
+    ModalBox(caption, text, owner);
   }
 }
 

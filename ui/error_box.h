@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 namespace vorlane::ui {
 
 // Shows one error box and returns once it is closed. Tests replace it so that
@@ -24,8 +26,10 @@ ErrorReporter SetErrorReporter(ErrorReporter reporter);
 QString ErrorBoxText(const QString& message);
 
 // Shows the box for a failure's UTF-8 message, captioned with the
-// application title.
-void ShowErrorBox(const std::string& message);
+// application title. The box belongs to its owner window (none: to no
+// window): it stays in front of it, and has no minimise control, so that it
+// can never be lost while it blocks the owner.
+void ShowErrorBox(const std::string& message, QWidget* owner = nullptr);
 
 // The record of error boxes that ShowErrorBox keeps, for the timers: a box is
 // modal, but a ramp's tick still arrives while it is open. Timer::Tick asks
@@ -43,7 +47,7 @@ class ErrorBoxRecord {
   void RunAfterClose(QObject* context, std::function<void()> fn);
 
  private:
-  friend void ShowErrorBox(const std::string& message);
+  friend void ShowErrorBox(const std::string& message, QWidget* owner);
   void Opened();
   void Closed();
 

@@ -145,6 +145,10 @@ void TForm1::BuildControls() {
   Image1 = new ui::Image(this, "Image1", {196, 88, 600, 600});
   Button2 = new Button(this, "Button2", QStringLiteral("draw new random dots"), {812, 228, 181, 41});
   Button2->setVisible(false);
+  // The picture is painted on the window itself, beneath every control: a
+  // canvas wider or taller than its room never hides a field, a button, a
+  // selector or a label, and "save image" stays within reach.
+  Image1->lower();
 
   // Events.
   Button1->OnClick = [this] { Button1Click(Button1); };

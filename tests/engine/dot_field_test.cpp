@@ -114,6 +114,53 @@ TEST(NewDotField, GridsFollowTheSettingsBeyond101CellsAndKeepOldCells) {
   EXPECT_EQ(f.engine.Dots().DotX(120, 1999), corner);  // outside the current grid: untouched
 }
 
+// The cell limit applies to the grid asked for now. An earlier wide grid and
+// a later tall one together would pass it; the tall one alone does not, and
+// must work as it does on a fresh start.
+TEST(DotFieldReserve, TheLimitIsTheGridAskedForNow) {
+  DotField d;
+  d.Reserve(40000, 1);
+  d.DotX(39999, 0) = 7;
+  d.P2Y(5, 0) = 11;
+  EXPECT_NO_THROW(d.Reserve(600, 1000));  // 40000 x 1000 would be 40 million cells
+  for (const Grid* g : {&d.DotX, &d.DotY, &d.P1X, &d.P1Y, &d.P2X, &d.P2Y}) {
+    EXPECT_GE(g->Columns(), 600);
+    EXPECT_GE(g->Rows(), 1000);
+    EXPECT_LE(int64_t{g->Columns()} * g->Rows(), DotField::kMaxCells);
+  }
+  EXPECT_EQ(d.P2Y(5, 0), 11);  // a cell of both grids keeps its value
+  EXPECT_NO_THROW(d.Reserve(40000, 1));
+  EXPECT_EQ(d.P2Y(5, 0), 11);
+
+  // Above the limit: refused, and nothing changes.
+  const int32_t columns = d.DotX.Columns(), rows = d.DotX.Rows();
+  try {
+    d.Reserve(8193, 4096);  // 2^25 + 4096 cells
+    ADD_FAILURE() << "accepted";
+  } catch (const Failure& f) {
+    EXPECT_STREQ(f.what(), "システム リソースが足りません");
+  }
+  EXPECT_EQ(d.DotX.Columns(), columns);
+  EXPECT_EQ(d.DotX.Rows(), rows);
+  EXPECT_EQ(d.P2Y(5, 0), 11);
+}
+
+TEST(PatternDraw, AWideDrawDoesNotStopALaterTallOne) {
+  EngineFixture f;
+  f.form.Set(Field::BlockSizeX, "1");
+  f.form.Set(Field::BlockSizeY, "1");
+  f.form.Set(Field::CanvasWidth, "40000");
+  f.form.Set(Field::CanvasHeight, "1");
+  EXPECT_EQ(f.Run([&] { f.engine.DrawSpiral(); }), "");
+  f.form.Set(Field::CanvasWidth, "600");
+  f.form.Set(Field::CanvasHeight, "1000");
+  f.clock.Set(4242);
+  EXPECT_EQ(f.Run([&] { f.engine.DrawSpiral(); }), "");
+  EXPECT_EQ(f.random.Seed(), SeedAfter(4242, 600 * 1000 * 3));  // every cell: its dot and its angle
+  EXPECT_EQ(f.surface.Width(), 600);
+  EXPECT_EQ(f.surface.Height(), 1000);
+}
+
 TEST(NewDotField, NegativeCanvasAndBlockOnOneAxisStayInsideTheGrids) {
   EngineFixture f;
   f.form.Set(Field::CanvasWidth, "-600");

@@ -4,6 +4,7 @@
 
 #include "pair_maker.h"
 #include "partner_search.h"
+#include "pattern_engine.h"
 #include "surface_test.h"
 
 namespace vorlane {
@@ -84,6 +85,28 @@ TEST(HyperbolicPairs, OnTheAxesTheyExchangeOrEqualTheSpiralEnds) {
       EXPECT_EQ(MirrorPair(dot, q, t), TurnPair(dot, q, t)) << angle;
     }
   }
+}
+
+// End points that fall on a rounding tie or just beside one, where the last
+// bits of the sine and cosine decide; the C library's cosl and sinl give the
+// other pixel. At 270 degrees (dot (20, 374)): u = c*(-5) - 1.5 with
+// c = 7 * 2^-65, so u lies 8.75 units of 2^-63 below -1.5 and rounds to 9,
+// which carries Mx - u = 16.5 past the tie to 17; the library's c rounds u to
+// 8 units, exactly half a unit of 16.5, and the tie gives 16. At 330 degrees
+// (parallel, dot (0, 6)): w = 5 * (0.5 + 2^-63) lands on 2.5 + 2^-61, half a
+// unit of 8.5 above it, and My + w ties to 8 (3 after the half-shift offset);
+// the library's sine, 0.5 + 3 * 2^-64, gives 9 (4).
+TEST(PairEndsAtTies, FollowTheX87SineAndCosine) {
+  const Point centre{300, 300};
+  const AngleTrig t270 = TrigOf(270), t330 = TrigOf(330);
+  EXPECT_EQ(RadialPartner({20, 374}, centre, 10), (Point{10, 377}));
+  EXPECT_EQ(TurnPair({20, 374}, {10, 377}, t270), (PairEnds{{13, 370}, {17, 380}}));
+  EXPECT_EQ(TurnPair({20, 375}, {10, 378}, t270), (PairEnds{{13, 372}, {17, 382}}));
+  EXPECT_EQ(RadialPartner({20, 198}, centre, 10), (Point{10, 195}));
+  EXPECT_EQ(MirrorPair({20, 198}, {10, 195}, t270), (PairEnds{{17, 202}, {13, 192}}));
+  const PairMaker parallel(kParallel, centre, 10);
+  EXPECT_EQ(parallel({0, 6}, t330), (PairEnds{{4, 3}, {-4, -2}}));
+  EXPECT_EQ(parallel({0, 12}, t330), (PairEnds{{4, 9}, {-4, 5}}));
 }
 
 TEST(PartnerSearch, ShiftsOutsideTheSearchRange) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
+#include <string>
 #include <tuple>
 
 #include "engine_fixture.h"
@@ -73,6 +75,81 @@ TEST_P(PatternDraw, StoresEveryCellAndDrawsThePairsInsideTheField) {
 INSTANTIATE_TEST_SUITE_P(AllKinds, PatternDraw,
                          ::testing::Combine(::testing::Values(kSpiral, kParallel, kHyperbolic), ::testing::Values(0, 1),
                                             ::testing::Values(0, 1), ::testing::Values("100", "40", "0")));
+
+// The end points of one signal pair by the rules written out once more, in
+// plain extended arithmetic: the partner by the literal walk, the angle in
+// radians, the x87 fcos and fsin (or the C library's functions), the half
+// vector and midpoint, the turn or mirror, each coordinate rounded half to even
+// in the default rounding mode, the parallel pattern's offset last.
+PairEnds LiteralEnds(StimulusType type, Point dot, Point centre, int32_t phi, bool x87) {
+  const Point q = type == kParallel ? Point{dot.x + 10, dot.y} : RadialPartnerWalk(dot, centre, 10.0);
+  const long double theta = static_cast<long double>(phi) * 3.141592653589793238462643383279502884L / 180;
+  long double c = std::cos(theta), s = std::sin(theta);
+#if defined(__x86_64__) || defined(__i386__)
+  if (x87) {
+    __asm__("fcos" : "=t"(c) : "0"(theta));
+    __asm__("fsin" : "=t"(s) : "0"(theta));
+  }
+#endif
+  const long double hx = static_cast<long double>(q.x - dot.x) / 2, hy = static_cast<long double>(q.y - dot.y) / 2;
+  const long double mx = static_cast<long double>(dot.x + q.x) / 2, my = static_cast<long double>(dot.y + q.y) / 2;
+  long double u, w;
+  if (type == kHyperbolic) {
+    const long double sy = s * hy, cx = c * hx, sx = s * hx, cy = c * hy;
+    u = sy - cx;
+    w = sx + cy;
+  } else {
+    const long double cx = c * hx, sy = s * hy, cy = c * hy, sx = s * hx;
+    u = cx + sy;
+    w = cy - sx;
+  }
+  const int32_t offset = type == kParallel ? 5 : 0;
+  const auto round = [&](long double v) { return static_cast<int32_t>(std::nearbyintl(v)) - offset; };
+  return {{round(mx + u), round(my + w)}, {round(mx - u), round(my - w)}};
+}
+
+using TieCase = std::tuple<StimulusType, int32_t /*phi*/, bool /*the library's trig gives other pixels*/>;
+
+class PatternDrawAtPhi : public ::testing::TestWithParam<TieCase> {};
+
+// The defaults at angles whose sine and cosine the x87 and the C library give
+// with different last bits. Every stored end point equals the literal rule
+// with fcos and fsin; where the library's functions would move some pixels
+// (phi 270 for the turned and mirrored pairs, 330 for the parallel ones) the
+// dot field of this clock reading meets such a pair.
+TEST_P(PatternDrawAtPhi, EndPointsFollowTheX87Functions) {
+  const auto [type, phi, library_differs] = GetParam();
+  EngineFixture f;
+  f.form.Set(Selector::StimulusType, type);
+  f.form.Set(Field::Phi, std::to_string(phi));
+  f.engine.Draw(type);
+  const DotField& d = f.engine.Dots();
+  int library_cells = 0;
+  for (int32_t e = 0; e < 60; ++e) {
+    for (int32_t i = 0; i < 60; ++i) {
+      const Point dot{d.DotX(e, i), d.DotY(e, i)};
+      if (dot == Point{300, 300}) continue;  // the centre's own partner is a choice, not a rule
+      const PairEnds x87 = LiteralEnds(type, dot, {300, 300}, phi, true);
+      ASSERT_EQ((PairEnds{{d.P1X(e, i), d.P1Y(e, i)}, {d.P2X(e, i), d.P2Y(e, i)}}), x87) << e << "," << i;
+      if (!(LiteralEnds(type, dot, {300, 300}, phi, false) == x87)) ++library_cells;
+    }
+  }
+  if (library_differs) {
+    EXPECT_GT(library_cells, 0);
+  } else {
+    EXPECT_EQ(library_cells, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PatternDrawAtPhi,
+                         ::testing::Values(TieCase{kSpiral, 270, true}, TieCase{kHyperbolic, 270, true},
+                                           TieCase{kParallel, 270, false}, TieCase{kSpiral, 90, false},
+                                           TieCase{kParallel, 90, false}, TieCase{kHyperbolic, 90, false},
+                                           TieCase{kSpiral, -90, false}, TieCase{kParallel, -90, false},
+                                           TieCase{kHyperbolic, -90, false}, TieCase{kSpiral, 330, false},
+                                           TieCase{kParallel, 330, true}, TieCase{kHyperbolic, 330, false},
+                                           TieCase{kSpiral, 2000000000, false}, TieCase{kParallel, 2000000000, false},
+                                           TieCase{kHyperbolic, 2000000000, false}));
 
 TEST(PatternDraw, SignalRatioDecidesTheNumberOfRandomDraws) {
   for (auto [sn, per_cell] : {std::pair{"100", 1}, std::pair{"1000", 1}, std::pair{"0", 2}, std::pair{"-3", 2}}) {

@@ -48,5 +48,34 @@ TEST(DegreesToRadians, MultipliesByPiFirst) {
   EXPECT_EQ(DegreesToRadians(-2000000000), static_cast<Real>(-2000000000) * kPi / 180);
 }
 
+// The x87 reduces the argument with its own 66-bit pi, not with the true
+// pi: at x = pi_64 / 2 (pi rounded to the 64-bit mantissa) cosine comes out as
+// (pi_66 - pi_64) / 2 = -2^-65, at x = pi_64 sine as -2^-64. The C library
+// reduces exactly and gives -2.508e-20 and -5.017e-20 instead.
+TEST(CosAndSin, AreTheX87InstructionsWithTheirOwnPi) {
+#if defined(__x86_64__) || defined(__i386__)
+  EXPECT_EQ(Cos(DegreesToRadians(90)), -0x1p-65L);
+  EXPECT_EQ(Cos(DegreesToRadians(-90)), -0x1p-65L);
+  EXPECT_EQ(Sin(DegreesToRadians(180)), -0x1p-64L);
+  EXPECT_EQ(Cos(DegreesToRadians(270)), 0x7p-65L);
+  EXPECT_NE(Cos(DegreesToRadians(90)), std::cos(DegreesToRadians(90)));
+  EXPECT_NE(Sin(DegreesToRadians(330)), std::sin(DegreesToRadians(330)));
+#else
+  GTEST_SKIP() << "no x87 unit";
+#endif
+  // Exact where the argument is exact.
+  EXPECT_EQ(Cos(0), 1.0L);
+  EXPECT_EQ(Sin(0), 0.0L);
+  EXPECT_EQ(Sin(DegreesToRadians(90)), 1.0L);
+  // Far from zero the reduction still works: whole-degree angles up to 2^31
+  // are below 4e7 radians, far below the 2^63 where the instructions stop,
+  // and the 66-bit pi costs about 1e-13 there against the exact reduction.
+  const Real big = DegreesToRadians(2000000000);  // 200 degrees, give or take the argument's own rounding
+  EXPECT_NEAR(static_cast<double>(Cos(big)), static_cast<double>(std::cos(big)), 1e-12);
+  EXPECT_NEAR(static_cast<double>(Sin(big)), static_cast<double>(std::sin(big)), 1e-12);
+  EXPECT_NEAR(static_cast<double>(Cos(big)), -0.9396926207859084, 1e-10);
+  EXPECT_NEAR(static_cast<double>(Sin(big)), -0.3420201433256687, 1e-10);
+}
+
 }  // namespace
 }  // namespace vorlane

@@ -76,9 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"--sn-ratio", "fifty", "--out", "@/0/x.bmp"}, "--sn-ratio: " + msg::NotANumber("fifty")},
         // Failures of the draw itself come before the first file is written.
         RefusalCase{SetWith({"--block-size-x", "0"}), std::string("--block-size-x: ") + msg::kDivisionByZero},
-        // A canvas with no pixels, even where the draw would fail otherwise.
         RefusalCase{SetWith({"--canvas-height", "-2147483648", "--block-size-y", "-1"}),
-                    "--canvas-height: -2147483648"},
+                    std::string("--canvas-height: ") + msg::kIntOverflow},
         // A folder that does not exist, for any picture of the set, or a folder as the name.
         RefusalCase{{"--out", "@/none/x.bmp"}, "--out: " + msg::CannotCreate("@/none/x.bmp")},
         RefusalCase{{"--sn-ratio", "0:100:50", "--repeat", "3", "--out", "@/{n}/x{sn}.bmp"},

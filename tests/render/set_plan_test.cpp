@@ -166,6 +166,97 @@ TEST(RenderSetPlan, ReportsTheFirstBadTextInTheWindowsReadOrder) {
   }
 }
 
+// The message the window shows for those field texts: a fresh window (its
+// start-up picture of 600 x 600), one draw.
+std::string WindowMessage(const std::vector<std::pair<Field, std::string>>& texts) {
+  vorlane::testing::MemoryForm form;
+  for (const auto& [field, text] : texts) form.Set(field, text);
+  DrawingSurface surface(600, 600);
+  FixedClock clock(1);
+  RandomSource random(clock);
+  PatternEngine engine(form, surface, random);
+  try {
+    engine.DrawSpiral();
+  } catch (const Failure& f) {
+    return f.what();
+  }
+  return "";
+}
+
+// A division that fails, or a grid or picture too large, stops the window's
+// draw before it reads the SN ratio, the shift distance and phi; a bad text
+// among the first five stops it before the divisions. Every combination gives
+// the window's own message.
+TEST(RenderSetPlan, ReportsWhatTheWindowReportsForEveryCombinationOfFaults) {
+  using Texts = std::vector<std::pair<Field, std::string>>;
+  struct Early {
+    Texts texts;
+    std::string message;
+  };
+  const std::vector<Early> early = {
+      {{{Field::BlockSizeX, "0"}}, msg::kDivisionByZero},
+      {{{Field::BlockSizeY, "0"}}, msg::kDivisionByZero},
+      {{{Field::BlockSizeX, "0"}, {Field::BlockSizeY, "0"}}, msg::kDivisionByZero},
+      {{{Field::CanvasWidth, "-2147483648"}, {Field::BlockSizeX, "-1"}}, msg::kIntOverflow},
+      {{{Field::CanvasHeight, "-2147483648"}, {Field::BlockSizeY, "-1"}}, msg::kIntOverflow},
+      {{{Field::CanvasHeight, "-2147483648"}, {Field::BlockSizeY, "-1"}, {Field::BlockSizeX, "0"}},
+       msg::kDivisionByZero},
+      // Room for the grid (2^25 + 4096 cells) and the picture come before the divisions: the new
+      // width is applied at the start-up picture's height first.
+      {{{Field::CanvasWidth, "8193"},
+        {Field::CanvasHeight, "4096"},
+        {Field::BlockSizeX, "1"},
+        {Field::BlockSizeY, "1"}},
+       msg::kOutOfResources},
+      {{{Field::CanvasWidth, "500000"}, {Field::CanvasHeight, "1"}, {Field::BlockSizeX, "0"}}, msg::kOutOfResources},
+      {{{Field::CanvasWidth, "20000"}, {Field::CanvasHeight, "20000"}, {Field::BlockSizeY, "0"}}, msg::kOutOfResources},
+      // A bad text among the five the dot field reads comes before everything else.
+      {{{Field::DotSize, "ds"}, {Field::BlockSizeX, "0"}}, msg::NotANumber("ds")},
+      {{{Field::CanvasHeight, "ch"}, {Field::BlockSizeY, "0"}}, msg::NotANumber("ch")},
+      {{{Field::CanvasWidth, "cw"}, {Field::CanvasHeight, "100000"}}, msg::NotANumber("cw")},
+  };
+  const std::vector<Texts> later = {{},
+                                    {{Field::SNRatio, "sn"}},
+                                    {{Field::SNRatio, "0:abc:5"}},
+                                    {{Field::ShiftDistance, "sd"}},
+                                    {{Field::Phi, "abc"}},
+                                    {{Field::SNRatio, "sn"}, {Field::ShiftDistance, "sd"}, {Field::Phi, "abc"}}};
+  const auto option = [](Field f) -> std::string {
+    switch (f) {
+      case Field::CanvasWidth: return "--canvas-width";
+      case Field::CanvasHeight: return "--canvas-height";
+      case Field::BlockSizeX: return "--block-size-x";
+      case Field::BlockSizeY: return "--block-size-y";
+      case Field::DotSize: return "--dot-size";
+      case Field::ShiftDistance: return "--shift-distance";
+      case Field::Phi: return "--phi";
+      case Field::SNRatio: return "--sn-ratio";
+    }
+    return "";
+  };
+  for (const Early& e : early) {
+    for (const Texts& l : later) {
+      Texts texts = e.texts;
+      texts.insert(texts.end(), l.begin(), l.end());
+      std::vector<std::string> args{"--out", "x.bmp"};
+      std::string shown;
+      for (const auto& [field, text] : texts) {
+        args.push_back(option(field));
+        args.push_back(text);
+        shown += args[args.size() - 2] + " '" + text + "' ";
+      }
+      SCOPED_TRACE(shown);
+      EXPECT_EQ(WindowMessage(texts), e.message);
+      try {
+        PlanSet(SetOptions(args), 0);
+        ADD_FAILURE() << "accepted";
+      } catch (const Failure& f) {
+        EXPECT_EQ(f.what(), e.message);
+      }
+    }
+  }
+}
+
 struct CollisionCase {
   std::vector<std::string> args;  // "@" stands for the temporary folder
   std::string message;            // likewise

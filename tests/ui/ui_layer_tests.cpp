@@ -1,13 +1,17 @@
 // The window layer on its own: the error box, the application title, the
 // radio group, labels and buttons as event sources, and the timer.
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <utility>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "application.h"
 #include "controls.h"
@@ -41,6 +45,8 @@ class LayerTests : public QObject {
   void errorBoxText_data();
   void errorBoxText();
   void errorBoxCaptionIsTheApplicationTitle();
+  void errorBoxBelongsToTheWindowAndCannotBeMinimised();
+  void mainWindowIconNameIsTheApplicationTitle();
   void defaultTitle_data();
   void defaultTitle();
 
@@ -107,6 +113,80 @@ void LayerTests::errorBoxCaptionIsTheApplicationTitle() {
   ui::ShowErrorBox("x");
   QCOMPARE(boxes.boxes.at(1).caption, QStringLiteral("Vorlane"));
   ui::SetApplicationTitle(ui::DefaultTitle(QCoreApplication::applicationFilePath()));
+}
+
+// The real box, not a recorder: owned by the window whose command failed, in
+// front of it for the window system, modal, captioned with the title, and
+// with a close control but none to minimise or maximise it.
+void LayerTests::errorBoxBelongsToTheWindowAndCannotBeMinimised() {
+  CountingForm form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  ui::SetApplicationTitle(QStringLiteral("Vorlane"));
+  struct Seen {
+    bool found = false;
+    QWidget* parent = nullptr;
+    QWindow* transient_parent = nullptr;
+    Qt::WindowModality modality = Qt::NonModal;
+    Qt::WindowFlags flags;
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+  } seen;
+  QTimer look;
+  int tries = 0;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) {
+      if (++tries > 500) QApplication::closeAllWindows();  // never wait for a person
+      return;
+    }
+    seen = {true,
+            box->parentWidget(),
+            box->windowHandle()->transientParent(),
+            box->windowModality(),
+            box->windowFlags(),
+            box->windowTitle(),
+            box->text(),
+            box->icon(),
+            box->standardButtons()};
+    look.stop();
+    box->button(QMessageBox::Ok)->click();
+  });
+  look.start(10);
+  form.Dispatch([] { throw Failure(msg::kDivisionByZero); });
+  ui::SetApplicationTitle(ui::DefaultTitle(QCoreApplication::applicationFilePath()));
+
+  QVERIFY(seen.found);
+  QCOMPARE(seen.parent, static_cast<QWidget*>(&form));
+  QCOMPARE(seen.transient_parent, form.windowHandle());
+  QCOMPARE(seen.modality, Qt::ApplicationModal);
+  QCOMPARE(seen.caption, QStringLiteral("Vorlane"));
+  QCOMPARE(seen.text, QStringLiteral("ゼロによる除算."));
+  QCOMPARE(seen.icon, QMessageBox::Critical);
+  QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  QVERIFY(!(seen.flags & Qt::WindowMinimizeButtonHint));
+  QVERIFY(!(seen.flags & Qt::WindowMaximizeButtonHint));
+  QVERIFY(seen.flags & Qt::WindowCloseButtonHint);
+  QVERIFY(seen.flags & Qt::WindowTitleHint);
+  QVERIFY(!ui::ErrorBoxes().IsOpen());
+  QCOMPARE(form.commands_ended, 1);
+}
+
+// The title names the program in the task list through the main window's icon
+// name; the window's caption stays its own.
+void LayerTests::mainWindowIconNameIsTheApplicationTitle() {
+  CountingForm form;
+  form.setWindowTitle(QStringLiteral("Draw Vorlane (made by Telquor, October 2001)"));
+  ui::SetMainWindow(&form);
+  QCOMPARE(ui::MainWindow(), static_cast<QWidget*>(&form));
+  QCOMPARE(form.windowIconText(), QStringLiteral("ui_layer_tests"));  // the default title until one is set
+  ui::SetApplicationTitle(QStringLiteral("Vorlane"));
+  QCOMPARE(form.windowIconText(), QStringLiteral("Vorlane"));
+  QCOMPARE(form.windowTitle(), QStringLiteral("Draw Vorlane (made by Telquor, October 2001)"));
+  ui::SetMainWindow(nullptr);
+  ui::SetApplicationTitle(ui::DefaultTitle(QCoreApplication::applicationFilePath()));
+  QCOMPARE(form.windowIconText(), QStringLiteral("Vorlane"));  // no longer the main window
 }
 
 void LayerTests::defaultTitle_data() {

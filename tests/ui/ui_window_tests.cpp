@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 #include <memory>
 
 #include "application.h"
@@ -54,6 +55,8 @@ class WindowTests : public QObject {
   void fontsAndColours();
   void keyboardOrderAndStartFocus();
   void imageShowsTheSurfaceAndFollowsItsSize();
+  void pictureLiesBeneathEveryControl_data();
+  void pictureLiesBeneathEveryControl();
 
   void drawCommandSwitchingTypeDrawsTwiceAndShowsTheLast();
   void failureInTheNestedDrawIsReportedOnce();
@@ -286,6 +289,80 @@ void WindowTests::imageShowsTheSurfaceAndFollowsItsSize() {
   QCOMPARE(f.Image1->pos(), QPoint(196, 88));
   QCOMPARE(f.Image1->width(), 0);
   QVERIFY(boxes_->boxes.empty());
+}
+
+void WindowTests::pictureLiesBeneathEveryControl_data() {
+  QTest::addColumn<QString>("width");
+  QTest::addColumn<QString>("height");
+  QTest::newRow("1200 x 1000") << "1200" << "1000";
+  QTest::newRow("800 x 600") << "800" << "600";
+}
+
+// A canvas larger than the picture's room reaches under the right-hand
+// controls and the save controls: each stays visible and answers the mouse
+// above the picture, labels included, and "save image" saves the whole
+// picture. Clicks go to the window at a place, as the window system sends
+// them, so the stacking decides who gets them.
+void WindowTests::pictureLiesBeneathEveryControl() {
+  QFETCH(QString, width);
+  QFETCH(QString, height);
+  TForm1& f = *form_;
+  f.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&f));
+  f.Edit7->setText(width);
+  f.Edit8->setText(height);
+  f.Edit5->setText("big.bmp");
+  QTest::mouseClick(f.Button1, Qt::LeftButton);
+  QCOMPARE(f.Image1->size(), QSize(width.toInt(), height.toInt()));
+
+  // The picture is the lowest control; every other one is found at its own place.
+  const QList<QWidget*> stack = f.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  QCOMPARE(stack.first(), static_cast<QWidget*>(f.Image1));
+  int covered = 0;
+  for (QWidget* w : stack) {
+    if (w == f.Image1 || !w->isVisibleTo(&f)) continue;
+    const QPoint centre = w->geometry().center();
+    if (f.Image1->geometry().contains(centre)) ++covered;
+    QWidget* found = f.childAt(centre);
+    QVERIFY2(found == w || w->isAncestorOf(found), qPrintable(w->objectName()));
+  }
+  QVERIFY(covered >= 10);
+
+  // A label and a selector over the picture look in the window exactly as
+  // they do on their own: none of the picture shows through them.
+  const QImage window = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  for (QWidget* w : {static_cast<QWidget*>(f.Label9), static_cast<QWidget*>(f.RadioGroup3)}) {
+    QVERIFY(f.Image1->geometry().contains(w->geometry()));
+    const QImage alone = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY2(window.copy(w->geometry()) == alone, qPrintable(w->objectName()));
+  }
+
+  // A selector over the picture answers a click: the field becomes square.
+  QRadioButton* square = f.RadioGroup3->Item(0);
+  QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, square->mapTo(&f, square->rect().center()));
+  QCOMPARE(f.RadioGroup3->ItemIndex(), 0);
+
+  QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, f.Button3->geometry().center());
+  QVERIFY(boxes_->boxes.empty());
+  QFile file("big.bmp");
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  QCOMPARE(bytes.size(), 54 + width.toInt() * height.toInt() * 4);
+  const auto le32 = [&](int at) { return qFromLittleEndian<qint32>(bytes.constData() + at); };
+  QCOMPARE(le32(18), width.toInt());
+  QCOMPARE(le32(22), height.toInt());
+  // Every pixel, bottom row first, blue, green, red, 0.
+  const DrawingSurface& s = f.Image1->Picture();
+  QByteArray expected;
+  expected.reserve(qsizetype{s.Width()} * s.Height() * 4);
+  for (int y = s.Height() - 1; y >= 0; --y) {
+    for (int x = 0; x < s.Width(); ++x) {
+      const uint32_t p = s.Pixels()[static_cast<size_t>(y) * static_cast<size_t>(s.Width()) + static_cast<size_t>(x)];
+      expected.append(static_cast<char>(p & 0xFF)).append(static_cast<char>((p >> 8) & 0xFF));
+      expected.append(static_cast<char>((p >> 16) & 0xFF)).append('\0');
+    }
+  }
+  QVERIFY(bytes.mid(54) == expected);
 }
 
 // ---------------------------------------------------------------- draw commands
