@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "pair_rules.h"
 #include "partner_search.h"
@@ -25,6 +26,7 @@ class BenchForm : public SettingsForm {
   std::string FieldText(Field f) const override { return texts_[size_t(f)]; }
   int32_t SelectorIndex(Selector s) const override { return selectors_[size_t(s)]; }
   void SetStimulusType(int32_t type) override { selectors_[size_t(Selector::StimulusType)] = type; }
+  void Select(Selector s, int32_t index) { selectors_[size_t(s)] = index; }
 
  private:
   std::array<std::string, kFieldCount> texts_;
@@ -39,32 +41,61 @@ struct Bench {
   PatternEngine engine{form, surface, random};
 };
 
-void Draw(benchmark::State& state, StimulusType type, int32_t shift) {
+// One user's picture: a pattern, its shift distance and pair style; lines are
+// drawn in the square field, where every stored line is drawn.
+struct Picture {
+  StimulusType type;
+  int32_t shift;
+  int32_t style;
+};
+
+void Configure(Bench& b, const Picture& p) {
+  b.form.Set(Field::ShiftDistance, std::to_string(p.shift));
+  b.form.Select(Selector::PairStyle, p.style);
+  if (p.style == kLines) b.form.Select(Selector::FieldShape, kSquare);
+  b.form.SetStimulusType(p.type);
+}
+
+void Draw(benchmark::State& state, Picture p) {
   Bench b;
-  b.form.Set(Field::ShiftDistance, std::to_string(shift));
-  b.form.SetStimulusType(type);
+  Configure(b, p);
   for (auto _ : state) {
-    b.engine.Draw(type);
+    b.engine.Draw(p.type);
     benchmark::DoNotOptimize(b.surface.Pixels().data());
   }
 }
 
-void BM_DefaultSpiral(benchmark::State& state) { Draw(state, kSpiral, 10); }
-void BM_Spiral(benchmark::State& state) { Draw(state, kSpiral, int32_t(state.range(0))); }
-void BM_Hyperbolic(benchmark::State& state) { Draw(state, kHyperbolic, int32_t(state.range(0))); }
-void BM_Parallel(benchmark::State& state) { Draw(state, kParallel, 10); }
-
-// The floor: clear the surface and draw the 3600 pairs of a default draw from
-// their stored end points.
-void BM_Floor(benchmark::State& state) {
+// The floor of any draw: clear the surface and draw 3600 pairs from their
+// stored end points, all of them, in the draw's pair style. For dots the pairs
+// of a default draw; for lines the very lines that the draw of the same
+// picture stores, so that the floor paints what the draw paints.
+void Floor(benchmark::State& state, Picture p) {
   Bench b;
-  b.engine.DrawSpiral();
+  if (p.style == kLines) Configure(b, p);
+  b.engine.Draw(p.type);
   const DotField& d = b.engine.Dots();
+  std::vector<PairEnds> pairs;
+  for (int32_t e = 0; e < 60; ++e)
+    for (int32_t i = 0; i < 60; ++i) pairs.push_back({{d.P1X(e, i), d.P1Y(e, i)}, {d.P2X(e, i), d.P2Y(e, i)}});
   for (auto _ : state) {
     b.surface.Fill(kWhite);
-    for (int32_t e = 0; e < 60; ++e)
-      for (int32_t i = 0; i < 60; ++i)
-        DrawPair(b.surface, {{d.P1X(e, i), d.P1Y(e, i)}, {d.P2X(e, i), d.P2Y(e, i)}}, 2, kDots);
+    for (const PairEnds& ends : pairs) DrawPair(b.surface, ends, 2, p.style);
+    benchmark::DoNotOptimize(b.surface.Pixels().data());
+  }
+}
+
+// Settings far from the defaults that once cost far more than the pixels they
+// paint: long lines that mostly miss a large canvas, and huge dots of either
+// sign. Each pair of these should take about the same time.
+void Extreme(benchmark::State& state, int32_t canvas, int32_t shift, int32_t style, int32_t dot_size) {
+  Bench b;
+  b.form.Set(Field::CanvasWidth, std::to_string(canvas));
+  b.form.Set(Field::CanvasHeight, std::to_string(canvas));
+  b.form.Set(Field::DotSize, std::to_string(dot_size));
+  Configure(b, {kSpiral, shift, style});
+  b.form.Select(Selector::FieldShape, kSquare);
+  for (auto _ : state) {
+    b.engine.Draw(kSpiral);
     benchmark::DoNotOptimize(b.surface.Pixels().data());
   }
 }
@@ -100,16 +131,43 @@ void PartnerSearch(benchmark::State& state) {
 void BM_PartnerWalk(benchmark::State& state) { PartnerSearch<true>(state); }
 void BM_PartnerFast(benchmark::State& state) { PartnerSearch<false>(state); }
 
-BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DefaultSpiral)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Spiral)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Hyperbolic)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Parallel)->Unit(benchmark::kMicrosecond);
+const char* TypeName(StimulusType t) { return t == kSpiral ? "spiral" : t == kParallel ? "parallel" : "hyperbolic"; }
+
+void Register() {
+  using benchmark::RegisterBenchmark;
+  const auto micro = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMicrosecond); };
+  micro(RegisterBenchmark("floor/dots", Floor, Picture{kSpiral, 10, kDots}));
+  for (int32_t style : {kDots, kLines}) {
+    for (StimulusType type : {kSpiral, kParallel, kHyperbolic}) {
+      for (int32_t shift : {10, 1000, 10000}) {
+        const std::string name = std::string(TypeName(type)) + (style == kDots ? "/dots" : "/lines") +
+                                 "/shift:" + std::to_string(shift);
+        if (style == kLines) micro(RegisterBenchmark(("floor/" + name).c_str(), Floor, Picture{type, shift, style}));
+        micro(RegisterBenchmark(name.c_str(), Draw, Picture{type, shift, style}));
+      }
+    }
+  }
+  const auto milli = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); };
+  milli(RegisterBenchmark("extreme/canvas:600/dots/shift:10000", Extreme, 600, 10000, kDots, 2));
+  milli(RegisterBenchmark("extreme/canvas:600/lines/shift:10000", Extreme, 600, 10000, kLines, 2));
+  milli(RegisterBenchmark("extreme/canvas:4800/lines/shift:10", Extreme, 4800, 10, kLines, 2));
+  milli(RegisterBenchmark("extreme/canvas:4800/lines/shift:10000", Extreme, 4800, 10000, kLines, 2));
+  milli(RegisterBenchmark("extreme/canvas:4000/dot_size:4000", Extreme, 4000, 10, kDots, 4000));
+  milli(RegisterBenchmark("extreme/canvas:4000/dot_size:-4000", Extreme, 4000, 10, kDots, -4000));
+}
+
 BENCHMARK(BM_SaveBmp600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PartnerWalk)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PartnerFast)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PartnerFast)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vorlane
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  vorlane::Register();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

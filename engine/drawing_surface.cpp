@@ -52,24 +52,27 @@ void DrawingSurface::Fill(Color color) {
   std::fill(runs_.begin(), runs_.end(), Run{0, width_ - 1, pixel});
 }
 
-// Each row remembers one run of pixels known to hold one colour. A span that
-// lies inside the run of its own colour changes nothing and is skipped, so
-// that thousands of overlapping large dots cost no more than the rows they
-// cover.
+// Each row remembers one run of pixels known to hold one colour. A span paints
+// only the part of it that lies outside the run of its own colour, so that
+// thousands of overlapping large dots cost no more than the rows they cover,
+// whichever corner they grow from.
 void DrawingSurface::FillRow(int64_t y, int64_t x_first, int64_t x_last, uint32_t pixel) {
   if (y < 0 || y >= height_) return;
   x_first = std::max<int64_t>(x_first, 0);
   x_last = std::min<int64_t>(x_last, int64_t{width_} - 1);
   if (x_first > x_last) return;
   Run& run = runs_[size_t(y)];
-  if (run.pixel == pixel && run.first <= x_first && x_last <= run.last) return;
   auto* row = pixels_.data() + uint64_t(y) * uint64_t(width_);
-  std::fill(row + x_first, row + x_last + 1, pixel);
   const bool touches = x_first <= int64_t{run.last} + 1 && x_last + 1 >= run.first;
   if (run.pixel == pixel && touches) {
+    if (x_first < run.first) std::fill(row + x_first, row + run.first, pixel);
+    if (x_last > run.last) std::fill(row + run.last + 1, row + x_last + 1, pixel);
     run.first = int32_t(std::min<int64_t>(run.first, x_first));
     run.last = int32_t(std::max<int64_t>(run.last, x_last));
-  } else if (touches || x_last - x_first > int64_t{run.last} - run.first) {
+    return;
+  }
+  std::fill(row + x_first, row + x_last + 1, pixel);
+  if (touches || x_last - x_first > int64_t{run.last} - run.first) {
     run = Run{int32_t(x_first), int32_t(x_last), pixel};
   }
 }
@@ -115,33 +118,48 @@ void DrawingSurface::MoveTo(int32_t x, int32_t y) {
 }
 
 namespace {
-// The coordinate nearest to start + j * delta / n, a tie going to the larger
-// value; exact for every 32-bit span.
-int64_t MinorAt(int64_t start, int64_t delta, int64_t n, int64_t j) {
-  const __int128 num = 2 * static_cast<__int128>(j) * delta + n;
-  const __int128 den = 2 * static_cast<__int128>(n);
-  __int128 q = num / den;
-  if ((num % den != 0) && ((num < 0) != (den < 0))) --q;  // floor
-  return start + static_cast<int64_t>(q);
+
+// floor(a / b) and ceil(a / b) for b > 0.
+__int128 FloorDiv(__int128 a, __int128 b) {
+  const __int128 q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
 }
+__int128 CeilDiv(__int128 a, __int128 b) {
+  const __int128 q = a / b;
+  return (a % b != 0 && a > 0) ? q + 1 : q;
+}
+
 }  // namespace
 
+// Step j of n (0 <= j < n) lies at major0 + j * major_step on the major axis
+// and at minor0 + floor((2 * j * delta + n) / (2 * n)) on the other: the
+// nearest coordinate to the straight line, a tie going to the larger value.
+// The steps that fall on the surface form one range of j on each axis, since
+// both coordinates move monotonically; it is found in exact integers, and only
+// that range is walked, the minor coordinate carried along as a quotient and a
+// remainder. A line that misses the surface costs a few divisions.
 void DrawingSurface::LineTo(int32_t x, int32_t y) {
   const int64_t x0 = pen_x_, y0 = pen_y_;
   pen_x_ = x;
   pen_y_ = y;
+  if (width_ == 0 || height_ == 0) return;
+  // Outside the box of its two end points a line has no pixel.
+  if (std::max<int64_t>(x0, x) < 0 || std::min<int64_t>(x0, x) >= width_ || std::max<int64_t>(y0, y) < 0 ||
+      std::min<int64_t>(y0, y) >= height_) {
+    return;
+  }
   const int64_t dx = int64_t{x} - x0, dy = int64_t{y} - y0;
   const int64_t n = std::max(std::llabs(dx), std::llabs(dy));
-  if (n == 0 || width_ == 0 || height_ == 0) return;
-  const uint32_t pen = ToPixel(Pen.Color);
+  if (n == 0) return;
   const bool x_major = std::llabs(dx) >= std::llabs(dy);
   const int64_t major0 = x_major ? x0 : y0;
   const int64_t minor0 = x_major ? y0 : x0;
   const int64_t major_step = (x_major ? dx : dy) < 0 ? -1 : 1;
-  const int64_t minor_delta = x_major ? dy : dx;
+  const int64_t delta = x_major ? dy : dx;  // |delta| <= n
   const int64_t major_size = x_major ? width_ : height_;
-  // Walk only the steps whose major coordinate lies on the surface, so a line
-  // across the whole 32-bit plane costs no more than one across the picture.
+  const int64_t minor_size = x_major ? height_ : width_;
+
+  // The steps whose major coordinate lies on the surface.
   int64_t j_first, j_last;
   if (major_step > 0) {
     j_first = std::max<int64_t>(0, -major0);
@@ -150,13 +168,52 @@ void DrawingSurface::LineTo(int32_t x, int32_t y) {
     j_first = std::max<int64_t>(0, major0 - (major_size - 1));
     j_last = std::min<int64_t>(n - 1, major0);
   }
-  for (int64_t j = j_first; j <= j_last; ++j) {
-    const int64_t major = major0 + j * major_step;
-    const int64_t minor = MinorAt(minor0, minor_delta, n, j);
-    if (x_major) {
-      Plot(major, minor, pen);
+  if (j_first > j_last) return;
+  // And whose minor coordinate does. Between the ends it stays within
+  // minor0 .. minor0 + delta, so a line inside the surface needs no more;
+  // otherwise minor0 + floor((2 j delta + n) / 2n) lies in [0, minor_size - 1]
+  // exactly when low <= 2 j delta <= high.
+  const int64_t two_n = 2 * n;
+  if (minor0 < 0 || minor0 >= minor_size || minor0 + delta < 0 || minor0 + delta >= minor_size) {
+    const __int128 low = __int128{two_n} * -minor0 - n;
+    const __int128 high = __int128{two_n} * (minor_size - minor0) - n - 1;
+    __int128 first = j_first, last = j_last;
+    if (delta > 0) {
+      first = std::max(first, CeilDiv(low, 2 * delta));
+      last = std::min(last, FloorDiv(high, 2 * delta));
+    } else if (delta < 0) {
+      first = std::max(first, CeilDiv(-high, -2 * delta));
+      last = std::min(last, FloorDiv(-low, -2 * delta));
     } else {
-      Plot(minor, major, pen);
+      return;  // a constant minor coordinate off the surface
+    }
+    if (first > last) return;
+    j_first = int64_t(first);
+    j_last = int64_t(last);
+  }
+
+  // minor = minor0 + q, where 2 j delta + n = q * 2n + r with 0 <= r < 2n.
+  int64_t q = 0, r = n;
+  if (j_first > 0) {
+    const __int128 num = __int128{2 * delta} * j_first + n;
+    q = int64_t(FloorDiv(num, two_n));
+    r = int64_t(num - __int128{q} * two_n);
+  }
+  const uint32_t pen = ToPixel(Pen.Color);
+  int64_t major = major0 + j_first * major_step;
+  for (int64_t j = j_first; j <= j_last; ++j, major += major_step) {
+    if (x_major) {
+      Plot(major, minor0 + q, pen);
+    } else {
+      Plot(minor0 + q, major, pen);
+    }
+    r += 2 * delta;  // |2 delta| <= 2n: at most one carry either way
+    if (r >= two_n) {
+      r -= two_n;
+      ++q;
+    } else if (r < 0) {
+      r += two_n;
+      --q;
     }
   }
 }

@@ -32,8 +32,11 @@ inline HalfAndMid Halves(Point dot, Point partner) {
           static_cast<Real>(WrapAdd(dot.x, partner.x)) / 2, static_cast<Real>(WrapAdd(dot.y, partner.y)) / 2};
 }
 // The end points midpoint +- (u, w), each coordinate rounded on its own.
+// The halves are below 2^31 and |u|, |w| below 2^32 (a cosine and a sine
+// times the halves), so no sum can leave the range of the rounding.
 inline PairEnds Ends(const HalfAndMid& h, Real u, Real w) {
-  return {{RoundToPixel(h.mx + u), RoundToPixel(h.my + w)}, {RoundToPixel(h.mx - u), RoundToPixel(h.my - w)}};
+  return {{RoundInRangeToPixel(h.mx + u), RoundInRangeToPixel(h.my + w)},
+          {RoundInRangeToPixel(h.mx - u), RoundInRangeToPixel(h.my - w)}};
 }
 }  // namespace detail
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "int32_math.h"
 #include "real_math.h"
@@ -63,8 +64,11 @@ Point RadialPartnerWalk(Point dot, Point centre, double S, uint64_t max_steps) {
 //    exactly when the squared distance exceeds S * S: no root is needed to
 //    find K, only to compare the two errors as the walk computes them.
 //  - Each candidate lies within sqrt(2) / 2 of the exact point r * k / 1000
-//    out along the ray, so K lies within 1000 * (S -+ 0.708) / r: a bracket
-//    about 1416 / r wide, which a few bisection steps close, whatever S / r.
+//    out along the ray, so candidate 1000 * (S - 0.708) / r is not yet beyond
+//    S, and K lies at most about 1.4 pixels further out along the ray. On each
+//    axis the step at which the candidate moves a pixel further out is one
+//    integer division (AxisEvents), so a handful of such steps lead to K,
+//    whatever S / r.
 //  - For S <= 0 every accepted candidate is at distance 0: the dot itself.
 namespace {
 
@@ -84,12 +88,27 @@ struct Ray {
     return static_cast<int32_t>(static_cast<int64_t>(q - tie - (uint64_t{1} << 42)));
   }
   Point Candidate(int64_t k) const { return {Coordinate(dot.x, dx, k), Coordinate(dot.y, dy, k)}; }
-  int64_t SquaredDistance(Point c) const {
-    const int64_t ex = int64_t{c.x} - dot.x, ey = int64_t{c.y} - dot.y;
-    return ex * ex + ey * ey;
-  }
   // The distance exactly as the walk holds it.
   static double Distance(int64_t squared) { return static_cast<double>(std::sqrt(static_cast<Real>(squared))); }
+};
+
+// The steps at which one coordinate of the candidates moves away from the
+// dot's: from step At(a) on (a >= 1) the candidate lies at least a pixels from
+// the dot on this axis. Candidate k lies at dot + d k / 1000 rounded, so that
+// is the first k with |d| k > 1000 a - 500, or with equality when the half
+// rounds outward, to an even dot + a (or dot - a, of the same parity).
+// Here |d| <= kMaxOffset and a stays below S + |d| / 1000 + 2, so both
+// operands of the division fit 32 bits.
+struct AxisEvents {
+  uint32_t m;  // |d|
+  uint32_t base;
+  AxisEvents(int64_t d, int32_t dot) : m(static_cast<uint32_t>(d < 0 ? -d : d)), base(static_cast<uint32_t>(dot)) {}
+  int64_t At(int64_t a) const {
+    if (m == 0) return std::numeric_limits<int64_t>::max();
+    const uint32_t n = static_cast<uint32_t>(1000 * a - 500);
+    const uint32_t q = n / m, r = n - q * m;
+    return int64_t{q} + 1 - ((r == 0) & (((base ^ static_cast<uint32_t>(a)) & 1) == 0));
+  }
 };
 
 // Whether the walk stops before candidate K: whether |S - dist| computed for K
@@ -102,9 +121,7 @@ struct Ray {
 //    D = 0 means both are perfect squares: the walk's values are then exact
 //    and equal, and it takes K. A |D| too small to be sure of the walk's
 //    rounding (at most 1 in 10^6 pairs) is settled by the walk's own doubles.
-}  // namespace
-
-bool WalkStopsBeforeK(int32_t shift, int64_t a, int64_t b) {
+inline bool StopsBeforeK(int32_t shift, int64_t a, int64_t b) {
   const int64_t S = shift, S2 = S * S;
   const int64_t T = 4 * S2 + a - b;
   if (T < 0) return true;
@@ -114,6 +131,10 @@ bool WalkStopsBeforeK(int32_t shift, int64_t a, int64_t b) {
   if (D < -sure || D == 0) return false;
   return ErrorOf(shift, Ray::Distance(b)) > ErrorOf(shift, Ray::Distance(a));
 }
+
+}  // namespace
+
+bool WalkStopsBeforeK(int32_t shift, int64_t a, int64_t b) { return StopsBeforeK(shift, a, b); }
 
 Point RadialPartner(Point dot, Point centre, int32_t shift) {
   const int64_t dx = int64_t{dot.x} - centre.x, dy = int64_t{dot.y} - centre.y;
@@ -127,29 +148,31 @@ Point RadialPartner(Point dot, Point centre, int32_t shift) {
 
   const Ray ray{dot, dx, dy};
   const int64_t s2 = int64_t{shift} * shift;
-  // The bracket [lo, hi] holds K: candidate lo is not beyond S, candidate hi
-  // is. The margin covers the half pixel of rounding on each axis (708 / r),
-  // plus far more than the error of these few double operations.
+  // Candidate lo is not beyond S. The margin covers the half pixel of rounding
+  // on each axis (708 / r), plus far more than the error of these few double
+  // operations.
   const double inv_r = 1.0 / std::sqrt(static_cast<double>(dx * dx + dy * dy));
-  const double estimate = 1000.0 * shift * inv_r, margin = 708.0 * inv_r + 1e-3;
-  int64_t lo = std::max<int64_t>(0, static_cast<int64_t>(estimate - margin));
-  int64_t hi = static_cast<int64_t>(estimate + margin) + 1;
-  Point at_lo{}, at_hi{};
-  int64_t sum_lo = -1, sum_hi = -1;  // -1: not evaluated yet
-  while (hi - lo > 1) {
-    const int64_t mid = lo + (hi - lo) / 2;
-    const Point at = ray.Candidate(mid);
-    const int64_t sum = ray.SquaredDistance(at);
-    if (sum > s2) {
-      hi = mid, at_hi = at, sum_hi = sum;
-    } else {
-      lo = mid, at_lo = at, sum_lo = sum;
+  const int64_t lo = std::max<int64_t>(0, static_cast<int64_t>(1000.0 * shift * inv_r - 708.0 * inv_r - 1e-3));
+  // From there the candidates' offsets from the dot grow a pixel at a time on
+  // one axis or the other (or both at once) at steps that each axis gives in
+  // one division. Between candidate lo and K lie only the pixels of about 1.4
+  // along the ray, so a handful of such events leads to K, whatever S and r.
+  const Point start = ray.Candidate(lo);
+  const AxisEvents ex(dx, dot.x), ey(dy, dot.y);
+  int64_t a = std::llabs(int64_t{start.x} - dot.x), b = std::llabs(int64_t{start.y} - dot.y);
+  int64_t kx = ex.At(a + 1), ky = ey.At(b + 1);
+  for (;;) {
+    const int64_t k = std::min(kx, ky);
+    const int64_t a0 = a, b0 = b;
+    while (kx <= k) kx = ex.At(++a + 1);
+    while (ky <= k) ky = ey.At(++b + 1);
+    const int64_t sum = a * a + b * b;
+    if (sum > s2) {  // k is K; the candidate before it is the last one not beyond S
+      const bool before = StopsBeforeK(shift, a0 * a0 + b0 * b0, sum);
+      return {static_cast<int32_t>(dot.x + (dx < 0 ? -1 : 1) * (before ? a0 : a)),
+              static_cast<int32_t>(dot.y + (dy < 0 ? -1 : 1) * (before ? b0 : b))};
     }
   }
-  if (sum_lo < 0) sum_lo = ray.SquaredDistance(at_lo = ray.Candidate(lo));
-  if (sum_hi < 0) sum_hi = ray.SquaredDistance(at_hi = ray.Candidate(hi));
-  // hi is K, the first candidate beyond S; lo = K - 1.
-  return WalkStopsBeforeK(shift, sum_lo, sum_hi) ? at_lo : at_hi;
 }
 
 }  // namespace vorlane

@@ -46,9 +46,11 @@ void PatternEngine::NewDotField() {
   const int32_t y0 = WrapSub(dots_.CenterY, WrapMul(Div(rows, 2), block_y));
   for (int32_t e = 0; e < columns; ++e) {
     const int32_t column_x = WrapAdd(x0, WrapMul(e, block_x));
+    int32_t* const dot_x = &dots_.DotX(e, 0);  // plain pointers, as in Draw
+    int32_t* const dot_y = &dots_.DotY(e, 0);
     for (int32_t i = 0; i < rows; ++i) {
-      dots_.DotX(e, i) = WrapAdd(random_.Random(block_x), column_x);
-      dots_.DotY(e, i) = WrapAdd(random_.Random(block_y), WrapAdd(y0, WrapMul(i, block_y)));
+      dot_x[i] = WrapAdd(random_.Random(block_x), column_x);
+      dot_y[i] = WrapAdd(random_.Random(block_y), WrapAdd(y0, WrapMul(i, block_y)));
     }
   }
 }
@@ -88,14 +90,22 @@ void PatternEngine::Draw(StimulusType type) {
   const AngleTable angles(s.Phi);
 
   for (int32_t e = 0; e < columns; ++e) {
+    // The column's cells through plain pointers: a store to one grid then
+    // makes the compiler reload nothing of the others.
+    const int32_t* const dot_x = &dots_.DotX(e, 0);
+    const int32_t* const dot_y = &dots_.DotY(e, 0);
+    int32_t* const p1x = &dots_.P1X(e, 0);
+    int32_t* const p1y = &dots_.P1Y(e, 0);
+    int32_t* const p2x = &dots_.P2X(e, 0);
+    int32_t* const p2y = &dots_.P2Y(e, 0);
     for (int32_t i = 0; i < rows; ++i) {
-      const Point dot{dots_.DotX(e, i), dots_.DotY(e, i)};
+      const Point dot{dot_x[i], dot_y[i]};
       const Point partner = make_pair.Partner(dot);
       const PairEnds ends = make_pair.Ends(dot, partner, angles.For(ChoosePairAngle(random_, s.Phi, s.SNRatio)));
-      dots_.P1X(e, i) = ends.p1.x;
-      dots_.P1Y(e, i) = ends.p1.y;
-      dots_.P2X(e, i) = ends.p2.x;
-      dots_.P2Y(e, i) = ends.p2.y;
+      p1x[i] = ends.p1.x;
+      p1y[i] = ends.p1.y;
+      p2x[i] = ends.p2.x;
+      p2y[i] = ends.p2.y;
       if (InsideField(ends, s.CanvasWidth, s.CanvasHeight, ReadSelector(form_, Selector::FieldShape))) {
         DrawPair(surface_, ends, s.DotSize, ReadSelector(form_, Selector::PairStyle));
       }

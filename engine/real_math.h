@@ -38,6 +38,19 @@ inline int32_t RoundToPixel(Real x) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(RoundToInt64(x))));
 }
 
+// RoundToPixel for a value that the caller knows to lie within +-2^62, so
+// that it can fail no range check: the pair rules' sums of 32-bit halves and
+// their products with a cosine or sine. One rounding instruction on the x87.
+inline int32_t RoundInRangeToPixel(Real x) {
+#if defined(__x86_64__) || defined(__i386__)
+  int64_t r;
+  __asm__("fistpll %0" : "=m"(r) : "t"(x) : "st");
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r)));
+#else
+  return RoundToPixel(x);
+#endif
+}
+
 // Whole degrees to radians: the degree value multiplied by pi first, then
 // divided by 180.
 inline Real DegreesToRadians(int32_t degrees) { return static_cast<Real>(degrees) * kPi / 180.0L; }

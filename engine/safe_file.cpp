@@ -2,88 +2,170 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <csignal>
-#include <filesystem>
 #include <mutex>
 
 #include "failure.h"
+#include "save_signals.h"
 
 namespace vorlane {
 
-namespace {
-
-// A file-size limit must end a save with the write-error message, not kill
-// the program with SIGXFSZ.
-void IgnoreFileSizeSignal() {
-  static std::once_flag once;
-  std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
+SafeFileCalls& SafeFileCallsForTesting() {
+  static SafeFileCalls calls{::fsync, ::renameat, true};
+  return calls;
 }
 
+namespace {
+
+// The mask can only be read by setting it: two writers on different threads
+// must not read each other's momentary 0, or a file would be made writable
+// by everyone.
 unsigned CurrentUmask() {
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
   const mode_t m = ::umask(0);
   ::umask(m);
   return m;
 }
 
+// A fresh name for a temporary file; O_EXCL settles any clash.
+std::string TemporaryName() {
+  static std::atomic<unsigned> counter{0};
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  unsigned long long v = (static_cast<unsigned long long>(::getpid()) << 32) ^
+                         static_cast<unsigned long long>(now.tv_nsec) ^ (counter.fetch_add(1) * 0x9E3779B9ull);
+  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string name = ".vorlane-save-";
+  for (int i = 0; i < 6; ++i, v /= 62) name += kChars[v % 62];
+  return name;
+}
+
+void ClearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+// In a sticky folder only the file's owner, the folder's owner and root may
+// replace a file: anyone else could write it but not rename over it.
+bool ReplaceRefused(int folder_fd, const struct stat& file) {
+  struct stat dir {};
+  if (::fstat(folder_fd, &dir) != 0 || !(dir.st_mode & S_ISVTX)) return false;
+  const uid_t me = ::geteuid();
+  return me != 0 && file.st_uid != me && dir.st_uid != me;
+}
+
 }  // namespace
 
-SafeFileWriter::SafeFileWriter(const std::string& file_name) : name_(file_name) {
-  IgnoreFileSizeSignal();
+SafeFileWriter::SafeFileWriter(const std::string& file_name) : SafeFileWriter(file_name, false) {}
+
+std::unique_ptr<SafeFileWriter> SafeFileWriter::ForReplace(const std::string& file_name) {
+  std::unique_ptr<SafeFileWriter> writer(new SafeFileWriter(file_name, true));
+  if (writer->in_place_refused_) writer.reset();
+  return writer;
+}
+
+SafeFileWriter::SafeFileWriter(const std::string& file_name, bool replace_only)
+    : name_(file_name), replace_only_(replace_only) {
+  SetUpSignalsForSaving();
   const auto cannot_create = [&] { return Failure(msg::CannotCreate(name_)); };
-  if (name_.empty() || name_.find('\0') != std::string::npos) throw cannot_create();
+  std::optional<SaveTarget> target = FindSaveTarget(name_);
+  if (!target) throw cannot_create();
+  target_ = std::move(*target);
 
-  target_ = name_;
-  struct stat st {};
-  if (::lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    // Saving through a link replaces the file it points to, not the link.
-    std::error_code ec;
-    target_ = std::filesystem::weakly_canonical(target_, ec).string();
-    if (ec || target_.empty()) throw cannot_create();
-  }
-
-  mode_ = 0666u & ~CurrentUmask();
-  if (::stat(target_.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode) || ::access(target_.c_str(), W_OK) != 0) throw cannot_create();
-    if (!S_ISREG(st.st_mode)) {
-      // A device or pipe is written in place; there is nothing to replace.
-      fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  file_mode_ = 0666u & ~CurrentUmask();
+  if (target_.exists) {
+    if (S_ISDIR(target_.st.st_mode)) throw cannot_create();
+    if (!S_ISREG(target_.st.st_mode)) {
+      // A device or pipe is written where it is. Opening does not wait for
+      // a reader: a pipe that nobody reads cannot take the picture.
+      mode_ = Mode::Device;
+      if (replace_only_) {
+        in_place_refused_ = true;
+        return;
+      }
+      fd_ = ::open(target_.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
       if (fd_ < 0) throw cannot_create();
+      ClearNonBlocking(fd_);
       return;
     }
-    mode_ = st.st_mode & 07777u;
+    // A read-only file is not replaced, though its folder would allow it.
+    if (::faccessat(AT_FDCWD, target_.path.c_str(), W_OK, AT_EACCESS) != 0) throw cannot_create();
+    file_mode_ = target_.st.st_mode & 07777u;
     keep_owner_ = ::geteuid() == 0;
-    uid_ = st.st_uid;
-    gid_ = st.st_gid;
-  } else if (errno != ENOENT) {
-    throw cannot_create();
   }
 
-  std::filesystem::path folder = std::filesystem::path(target_).parent_path();
-  if (folder.empty()) folder = ".";
-  std::string templ = (folder / ".vorlane-save-XXXXXX").string();
-  fd_ = ::mkostemp(templ.data(), O_CLOEXEC);
-  if (fd_ < 0) throw cannot_create();
-  temp_path_ = templ;
+  folder_fd_ = ::open(target_.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd_ < 0) throw cannot_create();
+  if (target_.exists && (target_.st.st_nlink > 1 || ReplaceRefused(folder_fd_, target_.st))) {
+    OpenInPlace();
+    return;
+  }
+  CreateTemporary();
+  if (fd_ >= 0) return;
+  if (target_.exists && (errno == EACCES || errno == EPERM)) {
+    OpenInPlace();
+    return;
+  }
+  throw cannot_create();
+}
+
+void SafeFileWriter::CreateTemporary() {
+  if (SafeFileCallsForTesting().unnamed_temporary) {
+    fd_ = ::openat(folder_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd_ >= 0) {
+      mode_ = Mode::UnnamedTemporary;
+      return;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return;
+  }
+  mode_ = Mode::NamedTemporary;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = TemporaryName();
+    const RemovalSignalsHeld held;
+    fd_ = ::openat(folder_fd_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ >= 0) {
+      temp_name_ = std::move(name);
+      temp_ticket_ = RememberTemporaryFile(folder_fd_, temp_name_);
+      return;
+    }
+    if (errno != EEXIST) return;
+  }
+}
+
+void SafeFileWriter::OpenInPlace() {
+  mode_ = Mode::InPlace;
+  if (replace_only_) {
+    in_place_refused_ = true;
+    return;
+  }
+  fd_ = ::openat(folder_fd_, target_.leaf.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) throw Failure(msg::CannotCreate(name_));
+  ClearNonBlocking(fd_);
 }
 
 SafeFileWriter::~SafeFileWriter() {
   if (!committed_) Discard();
+  if (folder_fd_ >= 0) ::close(folder_fd_);
 }
 
 void SafeFileWriter::Discard() noexcept {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
-  temp_path_.clear();
+  if (!temp_name_.empty()) ::unlinkat(folder_fd_, temp_name_.c_str(), 0);
+  temp_name_.clear();
+  ForgetTemporaryFile(temp_ticket_);
+  temp_ticket_ = -1;
 }
 
 void SafeFileWriter::Write(const void* data, size_t size) {
   const auto* p = static_cast<const char*>(data);
   while (size > 0) {
-    const ssize_t n = ::write(fd_, p, size);
+    const ssize_t n = fd_ < 0 ? -1 : ::write(fd_, p, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       Discard();
@@ -94,35 +176,89 @@ void SafeFileWriter::Write(const void* data, size_t size) {
   }
 }
 
+void SafeFileWriter::Finish() {
+  if (finished_) return;
+  if (fd_ < 0) throw Failure(msg::kWriteError);
+  if (mode_ != Mode::Device) {
+    // A full disk may show itself only when the data goes to disk.
+    if (SafeFileCallsForTesting().fsync(fd_) != 0) {
+      Discard();
+      throw Failure(msg::kWriteError);
+    }
+  }
+  if (mode_ == Mode::UnnamedTemporary || mode_ == Mode::NamedTemporary) {
+    if (keep_owner_ && ::fchown(fd_, target_.st.st_uid, target_.st.st_gid) != 0) {
+      // The file stays the saver's own; its permission bits still follow.
+    }
+    ::fchmod(fd_, file_mode_);
+  }
+  finished_ = true;
+}
+
 void SafeFileWriter::Commit() {
-  if (temp_path_.empty()) {
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    committed_ = true;
-    if (rc != 0) throw Failure(msg::kWriteError);
-    return;
+  Finish();
+  switch (mode_) {
+    case Mode::Device:
+    case Mode::InPlace: {
+      const int rc = ::close(fd_);
+      fd_ = -1;
+      committed_ = true;
+      if (rc != 0) throw Failure(msg::kWriteError);
+      return;
+    }
+    case Mode::UnnamedTemporary:
+      PlaceUnnamed();
+      break;
+    case Mode::NamedTemporary:
+      if (SafeFileCallsForTesting().renameat(folder_fd_, temp_name_.c_str(), folder_fd_, target_.leaf.c_str()) != 0) {
+        Discard();
+        throw Failure(msg::CannotCreate(name_));
+      }
+      temp_name_.clear();
+      break;
   }
-  // A full disk may show itself only when the data goes to disk.
-  if (::fsync(fd_) != 0) {
-    Discard();
-    throw Failure(msg::kWriteError);
-  }
-  if (keep_owner_ && ::fchown(fd_, uid_, gid_) != 0) {
-    // The file stays the saver's own; its permission bits still follow.
-  }
-  ::fchmod(fd_, mode_);
-  const int rc = ::close(fd_);
+  ForgetTemporaryFile(temp_ticket_);
+  temp_ticket_ = -1;
+  // The data is on disk: closing has nothing left to report.
+  ::close(fd_);
   fd_ = -1;
-  if (rc != 0) {
-    Discard();
-    throw Failure(msg::kWriteError);
-  }
-  if (::rename(temp_path_.c_str(), target_.c_str()) != 0) {
-    Discard();
-    throw Failure(msg::CannotCreate(name_));
-  }
-  temp_path_.clear();
   committed_ = true;
+}
+
+// An unnamed file gets a name by a link. A new file is linked under the
+// target's name directly, so that nothing else ever shows; an existing one
+// can only be replaced by a rename, from a temporary name that a caught
+// signal removes.
+void SafeFileWriter::PlaceUnnamed() {
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
+  const auto link_as = [&](const std::string& name) {
+    if (::linkat(AT_FDCWD, proc.c_str(), folder_fd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    // Without /proc the file's descriptor itself may be linked.
+    return errno == ENOENT && ::linkat(fd_, "", folder_fd_, name.c_str(), AT_EMPTY_PATH) == 0;
+  };
+  const auto fail = [&] {
+    Discard();
+    return Failure(msg::CannotCreate(name_));
+  };
+  if (!target_.exists) {
+    if (link_as(target_.leaf)) return;
+    // A file that appeared meanwhile is replaced as any other.
+    if (errno != EEXIST) throw fail();
+  }
+  for (int attempt = 0;; ++attempt) {
+    std::string name = TemporaryName();
+    const RemovalSignalsHeld held;
+    if (link_as(name)) {
+      temp_name_ = std::move(name);
+      temp_ticket_ = RememberTemporaryFile(folder_fd_, temp_name_);
+      break;
+    }
+    if (errno != EEXIST || attempt == 100) throw fail();
+  }
+  if (SafeFileCallsForTesting().renameat(folder_fd_, temp_name_.c_str(), folder_fd_, target_.leaf.c_str()) != 0) {
+    throw fail();
+  }
+  temp_name_.clear();
 }
 
 }  // namespace vorlane

@@ -185,6 +185,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.out = value;
       have_out = true;
     } else if (name == "--manifest") {
+      // An empty name would quietly give a set without its manifest.
+      if (value.empty()) throw UsageError("--manifest: the file name is empty");
       o.manifest = value;
     } else if (name == "--background") {
       const auto level = ParseUnsigned(value, 255);
@@ -257,6 +259,17 @@ Options ParseOptions(const std::vector<std::string>& args) {
     *length.pixels = *pixels;
   }
   return o;
+}
+
+const std::vector<std::string_view>& OptionNames() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> all{"--stimulus", "--style", "--field"};
+    for (const FieldInfo& info : kFields) all.push_back(info.option);
+    all.insert(all.end(), {"--seed", "--repeat", "--out", "--manifest", "--help", "--version", "--"});
+    all.insert(all.end(), kResearchOptions.begin(), kResearchOptions.end());
+    return all;
+  }();
+  return names;
 }
 
 std::string UsageText() {
@@ -362,17 +375,20 @@ Output:
                   One line per picture: its file (relative to the manifest's
                   folder), stimulus, every setting, its seed, the pairs drawn
                   and the signal pairs among them, the version and the command
-                  line. It is written after the last picture.
+                  line. It is written after the last picture. While a run
+                  writes the set, it holds a lock on the manifest; a second run
+                  on it is refused.
   --help          show this text
-  --version       show the version
+  --version       show the program's version
   --              ends the options
 
 An option may be given once. Values that make no stimulus (an SN level below
 0 or above 100, a dot size of 0 or below, partners all off the canvas) draw
 with a warning on standard error. A set of more than one picture shows its
 progress on standard error when that is a terminal. Exit status: 0 done; 1 a
-value or a file the window would refuse (its message is printed); 2 a command
-line that cannot be understood.
+value or a file the window would refuse (its message is printed), memory that
+gives out, or a drawn seed that cannot be printed; 2 a command line
+that cannot be understood.
 )";
 }
 

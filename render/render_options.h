@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "research_options.h"
@@ -41,7 +42,7 @@ struct Options {
   // texts above then hold the whole pixels they convert to.
   std::array<std::optional<double>, 8> field_degrees;
   bool help = false;
-  bool version = false;
+  bool version = false;  // --version: print the version and nothing else
 
   Options();
   const std::string& Text(Field f) const { return texts[static_cast<size_t>(f)]; }
@@ -55,6 +56,11 @@ Options ParseOptions(const std::vector<std::string>& args);
 
 // The text that --help prints.
 std::string UsageText();
+
+// Every option the command line takes, as written ("--canvas-width"), in the
+// order --help describes them. Other front ends (the Python module) check
+// their setting names against it.
+const std::vector<std::string_view>& OptionNames();
 
 // "spiral", "parallel", "hyperbolic"; "dots", "lines"; "square", "circular".
 std::string_view StimulusName(StimulusType type);

@@ -1,9 +1,7 @@
 #include "render_run.h"
 
-#include <sys/stat.h>
-
-#include <filesystem>
 #include <new>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -14,6 +12,8 @@
 #include "render_options.h"
 #include "run_messages.h"
 #include "safe_file.h"
+#include "save_target.h"
+#include "set_lock.h"
 #include "set_plan.h"
 #include "stimulus.h"
 #include "version.h"
@@ -27,27 +27,17 @@ struct FileStage {
   std::string option = "--out";
 };
 
-// Refuses, before anything is drawn, a name whose folder does not exist or
-// that names a folder: the save would fail there with the same message.
+// Refuses, before anything is drawn, a name that the save would refuse: each
+// is followed as the save will follow it (links, ".."), and a file must be
+// creatable in its folder, or the file there writable.
 void CheckTargets(const SetPlan& plan, const std::vector<std::string>& pairs_files, FileStage& stage) {
-  namespace fs = std::filesystem;
-  std::set<std::string> good_folders;
-  const auto check = [&](const std::string& file, const std::string& key) {
-    struct stat st {};
-    if (file.empty() || (::stat(key.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
-      throw Failure(msg::CannotCreate(file));
-    }
-    const std::string folder = fs::path(key).parent_path().string();
-    if (good_folders.count(folder)) return;
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) throw Failure(msg::CannotCreate(file));
-    good_folders.insert(folder);
-  };
+  SaveTargetCheck check;
   stage.option = "--out";
-  for (const Picture& p : plan.pictures) check(p.file, p.key);
+  for (const Picture& p : plan.pictures) check.Check(p.file);
   stage.option = "--pairs";
-  for (const std::string& name : pairs_files) check(name, PathKey(name));
+  for (const std::string& name : pairs_files) check.Check(name);
   stage.option = "--manifest";
-  if (!plan.manifest.empty()) check(plan.manifest, plan.manifest_key);
+  if (!plan.manifest.empty()) check.Check(plan.manifest);
   stage.option = "--out";
 }
 
@@ -114,10 +104,12 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
   SetPlan plan;
   std::vector<std::string> pairs_files;
   FileStage stage;
+  std::optional<SetLock> lock;
   try {
     options = ParseOptions(args);
     if (options.help) {
-      out << UsageText();
+      out << UsageText() << std::flush;
+      if (!out) throw Failure("the usage could not be written to standard output");
       return kExitOk;
     }
     if (options.version) {
@@ -130,12 +122,22 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
     CheckFormats(plan);
     pairs_files = PairsFileNames(options, plan);
     CheckTargets(plan, pairs_files, stage);
-    if (!options.seed) out << "seed: " << seed << std::endl;
+    stage.option = "--manifest";
+    if (!plan.manifest.empty()) lock.emplace(plan.manifest);
+    stage.option = "--out";
+    if (!options.seed) {
+      // A seed that nobody sees cannot make the pictures again.
+      out << "seed: " << seed << std::endl;
+      if (!out) throw Failure("the seed could not be written to standard output");
+    }
   } catch (const UsageError& e) {
     PrintUsageError(err, e.what());
     return kExitUsage;
   } catch (const Failure& e) {
     err << kProgram << ": " << DescribeFailure(e.message(), options, stage.option) << '\n';
+    return kExitFailure;
+  } catch (const std::bad_alloc&) {
+    err << kProgram << ": " << DescribeFailure(msg::kOutOfResources, options, stage.option) << '\n';
     return kExitFailure;
   }
 
@@ -146,7 +148,10 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
   try {
     DrawAndWrite(options, plan, pairs_files, err, show_progress, record, stage);
     stage.option = "--manifest";
-    if (!plan.manifest.empty()) WriteManifest(plan, options, record);
+    if (!plan.manifest.empty()) {
+      if (lock) lock->ManifestComing();
+      WriteManifest(plan, options, record);
+    }
   } catch (const std::exception& e) {
     if (show_progress) err << '\n';
     const auto* failure = dynamic_cast<const Failure*>(&e);

@@ -1,6 +1,7 @@
 #include "set_plan.h"
 
 #include <filesystem>
+#include <map>
 #include <unordered_map>
 
 #include "dot_field.h"
@@ -10,6 +11,7 @@
 #include "int_conversion.h"
 #include "picture_writer.h"
 #include "render_form.h"
+#include "save_target.h"
 
 namespace vorlane::render {
 
@@ -102,12 +104,36 @@ std::string NamePattern::Expand(StimulusType stimulus, int32_t sn, uint32_t seed
   return name;
 }
 
-std::string PathKey(const std::string& name) {
+namespace {
+
+// The file a name finally reaches, found as a save will find it; a name that
+// reaches none (a missing folder) is taken as written, made absolute, so
+// that two such names of one file still meet. The save refuses those later.
+std::optional<SaveTarget> KeyOf(const std::string& name, std::string& key) {
+  std::optional<SaveTarget> target = FindSaveTarget(name);
+  if (target) {
+    key = target->path;
+    return target;
+  }
   std::error_code ec;
   const fs::path absolute = fs::absolute(name, ec);
-  if (ec) return name;
-  const fs::path canonical = fs::weakly_canonical(absolute, ec);
-  return (ec ? absolute.lexically_normal() : canonical).string();
+  key = ec ? name : absolute.lexically_normal().string();
+  return target;
+}
+
+// Two names of one file with several hard links: equal device and inode.
+using FileId = std::pair<dev_t, ino_t>;
+std::optional<FileId> HardLinkedFile(const std::optional<SaveTarget>& target) {
+  if (!target || !target->exists || target->st.st_nlink < 2) return std::nullopt;
+  return FileId{target->st.st_dev, target->st.st_ino};
+}
+
+}  // namespace
+
+std::string PathKey(const std::string& name) {
+  std::string key;
+  KeyOf(name, key);
+  return key;
 }
 
 namespace {
@@ -160,22 +186,29 @@ SetPlan PlanSet(const Options& options, uint32_t seed) {
   plan.pictures.reserve(static_cast<size_t>(total));
   std::unordered_map<std::string, size_t> by_key;
   by_key.reserve(static_cast<size_t>(total));
+  std::map<FileId, size_t> by_file;
   for (StimulusType stimulus : options.stimuli) {
     for (const SnLevel& level : levels) {
       for (uint32_t n = 0; n < options.repeat; ++n) {
         const uint32_t picture_seed = seed + n;  // unsigned: wraps past 2^32 - 1
         Picture p{pattern.Expand(stimulus, level.value, picture_seed, n), {}, stimulus, level, picture_seed, n};
-        p.key = PathKey(p.file);
-        const auto [it, fresh] = by_key.emplace(p.key, plan.pictures.size());
-        if (!fresh) {
-          const Picture& first = plan.pictures[it->second];
+        const std::optional<FileId> id = HardLinkedFile(KeyOf(p.file, p.key));
+        const size_t index = plan.pictures.size();
+        std::optional<size_t> earlier;
+        if (const auto [it, fresh] = by_key.emplace(p.key, index); !fresh) {
+          earlier = it->second;
+        } else if (id) {
+          if (const auto [linked, fresh_file] = by_file.emplace(*id, index); !fresh_file) earlier = linked->second;
+        }
+        if (earlier) {
+          const Picture& first = plan.pictures[*earlier];
           std::string hint;
           if (levels.size() > 1) hint += " {sn}";
           if (options.repeat > 1) hint += " {n} or {seed}";
           if (options.stimuli.size() > 1) hint += " {stimulus}";
-          throw UsageError("--out: pictures " + std::to_string(it->second + 1) + " and " +
-                           std::to_string(plan.pictures.size() + 1) + " would both be written to '" + p.file +
-                           "' (first '" + first.file + "'); name each picture apart with" + hint);
+          throw UsageError("--out: pictures " + std::to_string(*earlier + 1) + " and " + std::to_string(index + 1) +
+                           " would both be written to '" + p.file + "' (first '" + first.file +
+                           "'); name each picture apart with" + hint);
         }
         plan.pictures.push_back(std::move(p));
       }
@@ -189,13 +222,34 @@ SetPlan PlanSet(const Options& options, uint32_t seed) {
       const fs::path folder = fs::path(plan.pictures.front().file).parent_path();
       plan.manifest = (folder / "manifest.csv").string();
     }
-    plan.manifest_key = PathKey(plan.manifest);
+    const std::optional<FileId> id = HardLinkedFile(KeyOf(plan.manifest, plan.manifest_key));
+    std::optional<size_t> picture;
     if (const auto it = by_key.find(plan.manifest_key); it != by_key.end()) {
-      throw UsageError("the manifest '" + plan.manifest + "' would overwrite picture " + std::to_string(it->second + 1) +
-                       " '" + plan.pictures[it->second].file + "'; choose another name with --manifest");
+      picture = it->second;
+    } else if (const auto linked = id ? by_file.find(*id) : by_file.end(); linked != by_file.end()) {
+      picture = linked->second;
+    }
+    if (picture) {
+      throw UsageError("the manifest '" + plan.manifest + "' would overwrite picture " + std::to_string(*picture + 1) +
+                       " '" + plan.pictures[*picture].file + "'; choose another name with --manifest");
     }
   }
 
+  // A canvas without pixels makes no picture in any format; named by its
+  // option, as every refused value is.
+  if (v.CanvasWidth <= 0) {
+    throw Failure("--canvas-width: " + std::to_string(v.CanvasWidth) +
+                  " (a picture needs a canvas at least 1 pixel wide)");
+  }
+  if (v.CanvasHeight <= 0) {
+    throw Failure("--canvas-height: " + std::to_string(v.CanvasHeight) +
+                  " (a picture needs a canvas at least 1 pixel high)");
+  }
+  if (!PngTakesSize(v.CanvasWidth, v.CanvasHeight)) {
+    for (const Picture& p : plan.pictures) {
+      if (IsPngName(p.file)) CheckPngSize(v.CanvasWidth, v.CanvasHeight, p.file);
+    }
+  }
   return plan;
 }
 

@@ -1,11 +1,17 @@
 #include "application.h"
 
+#include <QIcon>
+
 namespace vorlane::ui {
 
 Application::Application(int& argc, char** argv) : qt_(std::make_unique<QApplication>(argc, argv)) {
   // The program ends when its main window closes, whatever other window (an
   // error box) may still be about, and not before.
   QApplication::setQuitOnLastWindowClosed(false);
+  // The installed menu entry (vorlane.desktop) and its icon: desktops match
+  // the running window to its entry by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("vorlane"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vorlane")));
 }
 
 Application::~Application() {

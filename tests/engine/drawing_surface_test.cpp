@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <random>
 #include <vector>
@@ -162,51 +163,96 @@ TEST(SizeChange, TooLargeFailsAndKeepsSizeAndPixels) {
   }
 }
 
-// The surface skips spans that cannot change anything; a plain model that
-// paints every covered pixel must always agree with it.
+// The pixels of LineTo from (x0, y0) to (x1, y1) on a w x h surface, straight
+// from the rule: step j of n lies j pixels along the major axis, at the
+// coordinate nearest the straight line on the other (a tie to the larger
+// value). Walks the major axis of the surface, so it serves lines of any length.
+std::vector<std::pair<int32_t, int32_t>> LinePixels(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t w,
+                                                    int32_t h) {
+  std::vector<std::pair<int32_t, int32_t>> out;
+  const int64_t dx = x1 - x0, dy = y1 - y0, n = std::max(std::llabs(dx), std::llabs(dy));
+  if (n == 0) return out;
+  const bool x_major = std::llabs(dx) >= std::llabs(dy);
+  for (int64_t m = 0; m < (x_major ? w : h); ++m) {
+    const int64_t j = x_major ? (dx > 0 ? m - x0 : x0 - m) : (dy > 0 ? m - y0 : y0 - m);
+    if (j < 0 || j >= n) continue;
+    const __int128 num = 2 * static_cast<__int128>(j) * (x_major ? dy : dx) + n, den = 2 * static_cast<__int128>(n);
+    __int128 q = num / den;
+    if (num % den != 0 && num < 0) --q;
+    const int64_t minor = (x_major ? y0 : x0) + static_cast<int64_t>(q);
+    const int64_t px = x_major ? m : minor, py = x_major ? minor : m;
+    if (px >= 0 && py >= 0 && px < w && py < h) out.push_back({int32_t(px), int32_t(py)});
+  }
+  return out;
+}
+
+// The surface skips spans that cannot change anything and walks only the part
+// of a line that falls on it; a plain model that paints every covered pixel
+// must always agree with it, for short lines and squares, for long ones that
+// come from far off at every angle, and at the ends of the 32-bit range.
 TEST(DrawingSurface, AgreesWithAPixelByPixelModelOverRandomDrawing) {
   constexpr int32_t W = 23, H = 17;
   std::mt19937 rng(7);
-  const auto coord = [&] { return std::uniform_int_distribution<int32_t>(-8, 30)(rng); };
+  const auto uniform = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+  const auto clamp32 = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  const auto coord = [&]() -> int32_t {
+    switch (uniform(0, 9)) {
+      case 0: return int32_t(uniform(-3000, 3000));
+      case 1: return int32_t(uniform(INT32_MIN, INT32_MAX));
+      case 2: return uniform(0, 1) ? INT32_MIN : INT32_MAX;
+      default: return int32_t(uniform(-8, 30));
+    }
+  };
+  // Two points: anywhere, or far apart on a line through the surface.
+  const auto ends = [&]() -> std::array<int32_t, 4> {
+    if (uniform(0, 2) > 0) return {coord(), coord(), coord(), coord()};
+    const int64_t ax = uniform(-2, W + 1), ay = uniform(-2, H + 1), ux = uniform(-999, 999), uy = uniform(-999, 999);
+    const int64_t s1 = uniform(0, 1 << 23), s2 = uniform(0, 1 << 23);
+    return {clamp32(ax - ux * s1), clamp32(ay - uy * s1), clamp32(ax + ux * s2), clamp32(ay + uy * s2)};
+  };
   DrawingSurface s(W, H);
   std::vector<Color> model(W * H, kWhite);
   Color pen = kBlack, brush = kWhite;
   const auto paint = [&](int64_t x, int64_t y, Color c) {
     if (x >= 0 && y >= 0 && x < W && y < H) model[size_t(y * W + x)] = c;
   };
-  for (int step = 0; step < 20000; ++step) {
-    switch (std::uniform_int_distribution<int>(0, 9)(rng)) {
+  int lines_on_surface = 0;
+  for (int step = 0; step < 30000; ++step) {
+    switch (uniform(0, 9)) {
       case 0: pen = s.Pen.Color = rng() % 2 ? kBlack : kWhite; break;
       case 1: brush = s.Brush.Color = rng() % 2 ? kBlack : kWhite; break;
       case 2:
         s.Fill(pen);
         std::fill(model.begin(), model.end(), pen);
         break;
-      case 3: {
-        const int32_t x = coord(), y = coord();
-        s.MoveTo(x, y);
-        const int32_t x2 = coord(), y2 = coord();
-        DrawingSurface line(W, H);  // the line's pixels, found on a surface of its own
-        line.Pen.Color = kBlack;
-        line.MoveTo(x, y);
-        line.LineTo(x2, y2);
-        s.LineTo(x2, y2);
-        for (int32_t py = 0; py < H; ++py)
-          for (int32_t px = 0; px < W; ++px)
-            if (line.PixelAt(px, py) == kBlack) paint(px, py, pen);
+      case 3:
+      case 4:
+      case 5: {
+        const auto [x0, y0, x1, y1] = ends();
+        if (uniform(0, 3) > 0) s.MoveTo(x0, y0);  // or go on from where the last line ended
+        const int32_t from_x = s.PenX(), from_y = s.PenY();
+        s.LineTo(x1, y1);
+        ASSERT_EQ(s.PenX(), x1);
+        ASSERT_EQ(s.PenY(), y1);
+        const auto pixels = LinePixels(from_x, from_y, x1, y1, W, H);
+        lines_on_surface += !pixels.empty();
+        for (const auto& [px, py] : pixels) paint(px, py, pen);
         break;
       }
       default: {
-        const int32_t x1 = coord(), y1 = coord(), x2 = coord(), y2 = coord();
+        const auto [x1, y1, x2, y2] = ends();
         s.Rectangle(x1, y1, x2, y2);
-        const int32_t l = std::min(x1, x2), r = std::max(x1, x2) - 1, t = std::min(y1, y2), b = std::max(y1, y2) - 1;
-        for (int32_t y = t; y <= b; ++y)
-          for (int32_t x = l; x <= r; ++x) paint(x, y, x == l || x == r || y == t || y == b ? pen : brush);
+        const int64_t l = std::min(x1, x2), r = int64_t{std::max(x1, x2)} - 1;
+        const int64_t t = std::min(y1, y2), b = int64_t{std::max(y1, y2)} - 1;
+        for (int64_t y = std::max<int64_t>(t, 0); y <= std::min<int64_t>(b, H - 1); ++y)
+          for (int64_t x = std::max<int64_t>(l, 0); x <= std::min<int64_t>(r, W - 1); ++x)
+            paint(x, y, x == l || x == r || y == t || y == b ? pen : brush);
       }
     }
     for (int32_t y = 0; y < H; ++y)
       for (int32_t x = 0; x < W; ++x) ASSERT_EQ(s.PixelAt(x, y), model[size_t(y * W + x)]) << "step " << step;
   }
+  EXPECT_GT(lines_on_surface, 3000);  // the far-off lines did cross the surface
 }
 
 }  // namespace

@@ -138,6 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"--out", "@/x{sn}.bmp", "--sn-ratio", "0:100:5", "--repeat", "3"},
                     "--out: pictures 1 and 2 would both be written to '@/x0.bmp' (first '@/x0.bmp'); name each "
                     "picture apart with {sn} {n} or {seed}"},
+        RefusalCase{{"--out", "@/x{n}.bmp", "--repeat", "2", "--manifest", ""}, "--manifest: the file name is empty"},
         RefusalCase{{"--out", "@/x{level}.bmp"},
                     "--out: unknown placeholder '{level}'; the placeholders are {sn}, {seed}, {stimulus} and {n}"}));
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,31 @@ TEST(RenderOptions, HelpWinsOverEverythingElse) {
                            ".tiff"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
+}
+
+// The option list that other front ends check names against holds exactly the
+// options the parser takes and --help describes.
+TEST(RenderOptions, OptionListIsTheParsersAndTheHelps) {
+  const std::vector<std::string_view>& names = OptionNames();
+  const std::string usage = UsageText();
+  for (const std::string_view name : names) {
+    const std::string option(name);
+    EXPECT_NE(usage.find("  " + option), std::string::npos) << option << " is not described by --help";
+    try {
+      ParseOptions({option, "1"});
+    } catch (const UsageError& e) {
+      EXPECT_EQ(std::string(e.what()).find("unknown option"), std::string::npos) << option << ": " << e.what();
+    } catch (const std::exception&) {
+    }
+  }
+  // Every option --help starts a line with is in the list.
+  for (size_t pos = 0; (pos = usage.find("\n  --", pos)) != std::string::npos;) {
+    pos += 3;
+    const size_t end = usage.find_first_of(" =\n", pos);
+    const std::string option = usage.substr(pos, end - pos);
+    EXPECT_NE(std::find(names.begin(), names.end(), option), names.end()) << option << " is missing from the list";
+  }
+  EXPECT_EQ(std::set<std::string_view>(names.begin(), names.end()).size(), names.size()) << "a name listed twice";
 }
 
 struct UsageCase {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -86,8 +87,11 @@ inline RunResult RunInProcess(const std::vector<std::string>& args, bool show_pr
 }
 
 // The vorlane-render program, found through VORLANE_RENDER, run with its
-// standard output and error in files of the folder.
-inline RunResult RunProgram(const std::vector<std::string>& args, const TempDir& scratch) {
+// standard output and error in files of the folder. in_child runs in the
+// program's process just before it starts (to limit it, or to change its
+// standard output).
+inline RunResult RunProgram(const std::vector<std::string>& args, const TempDir& scratch,
+                            const std::function<void()>& in_child = {}) {
   const char* program = std::getenv("VORLANE_RENDER");
   if (program == nullptr) {
     ADD_FAILURE() << "VORLANE_RENDER is not set";
@@ -101,6 +105,7 @@ inline RunResult RunProgram(const std::vector<std::string>& args, const TempDir&
     const int err_fd = ::open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(out_fd, STDOUT_FILENO);
     ::dup2(err_fd, STDERR_FILENO);
+    if (in_child) in_child();
     std::vector<char*> argv{const_cast<char*>(program)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -1,0 +1,150 @@
+// The Python module `vorlane`: the renderer's pictures as numpy arrays, drawn
+// in the calling process by the same library as vorlane-render.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "failure.h"
+#include "one_picture.h"
+#include "render_options.h"
+#include "version.h"
+
+namespace py = pybind11;
+
+namespace vorlane::python {
+namespace {
+
+// The keywords that belong to the Python call, not to the picture.
+constexpr const char* kReturnSeed = "return_seed";
+
+// "canvas_width" -> "--canvas-width"; refuses, as Python refuses a keyword a
+// function does not take, every name that is not a picture setting of
+// vorlane-render.
+std::string OptionOf(const std::string& function, const std::string& keyword) {
+  std::string option = "--" + keyword;
+  for (size_t i = 2; i < option.size(); ++i) {
+    if (option[i] == '_') {
+      option[i] = '-';
+    } else if (option[i] == '-') {
+      option.clear();  // the renderer's spelling is not a keyword
+      break;
+    }
+  }
+  if (option.empty() || !IsPictureOption(option)) {
+    throw py::type_error(function + "() got an unexpected keyword argument '" + keyword + "'");
+  }
+  return option;
+}
+
+// A keyword's value as the text the renderer's command line would hold: a
+// str as it stands, an integer (numpy's too) in decimal, a float as Python
+// writes a float.
+std::string ValueText(const std::string& function, const std::string& keyword, const py::handle& value) {
+  if (py::isinstance<py::str>(value)) return value.cast<std::string>();
+  if (PyIndex_Check(value.ptr()) && !py::isinstance<py::bool_>(value)) {
+    PyObject* integer = PyNumber_Index(value.ptr());
+    if (integer == nullptr) throw py::error_already_set();
+    return py::str(py::reinterpret_steal<py::object>(integer)).cast<std::string>();
+  }
+  if (py::isinstance<py::float_>(value)) return py::repr(py::float_(value.cast<double>())).cast<std::string>();
+  throw py::type_error(function + "() argument '" + keyword + "' must be str, int or float, not " +
+                       std::string(py::str(value.get_type().attr("__name__"))));
+}
+
+struct Call {
+  std::vector<std::string> args;
+  bool return_seed = false;
+};
+
+Call ReadSettings(const std::string& function, const py::kwargs& settings) {
+  Call call;
+  for (const auto& [key, value] : settings) {
+    const std::string keyword = key.cast<std::string>();
+    if (keyword == kReturnSeed) {
+      if (!py::isinstance<py::bool_>(value)) {
+        throw py::type_error(function + "() argument 'return_seed' must be True or False");
+      }
+      call.return_seed = value.cast<bool>();
+      continue;
+    }
+    call.args.push_back(OptionOf(function, keyword) + "=" + ValueText(function, keyword, value));
+  }
+  return call;
+}
+
+OnePicture Draw(const std::vector<std::string>& args) {
+  // Everything from here on is the renderer's C++ on objects of this call.
+  py::gil_scoped_release release;
+  return DrawOnePicture(args);
+}
+
+// The picture's levels as a rows x columns uint8 array that owns them.
+py::array_t<uint8_t> ToArray(render::GreyPicture&& picture) {
+  auto* levels = new std::vector<uint8_t>(std::move(picture.levels));
+  py::capsule owner(levels, [](void* p) { delete static_cast<std::vector<uint8_t>*>(p); });
+  return py::array_t<uint8_t>({static_cast<py::ssize_t>(picture.height), static_cast<py::ssize_t>(picture.width)},
+                              levels->data(), owner);
+}
+
+py::object Render(const py::kwargs& settings) {
+  const Call call = ReadSettings("render", settings);
+  OnePicture drawn = Draw(call.args);
+  py::array_t<uint8_t> array = ToArray(std::move(drawn.picture));
+  if (call.return_seed) return py::make_tuple(array, drawn.seed);
+  return array;
+}
+
+// A message as Python text; a field's text may hold bytes that are not UTF-8.
+py::str MessageText(const std::string& message) {
+  return py::reinterpret_steal<py::str>(PyUnicode_DecodeUTF8(message.data(), message.size(), "replace"));
+}
+
+constexpr const char* kModuleDoc = R"(Glass patterns drawn by Vorlane's engine, as numpy arrays.
+
+The pictures are those of vorlane-render: the same settings and seed give the
+same picture, pixel for pixel, as the PNG file the renderer writes.)";
+
+constexpr const char* kRenderDoc = R"(render(**settings) -> numpy.ndarray
+
+Draws one picture and returns it as a 2-D uint8 array (rows x columns, 0 black,
+255 white), pixel for pixel the PNG that vorlane-render writes for the same
+settings and seed.
+
+Settings are vorlane-render's options with underscores: stimulus, style, field,
+canvas_width, canvas_height, block_size_x, block_size_y, dot_size,
+shift_distance, phi, sn_ratio, seed. Each value is an int, or a str holding the
+option's text exactly as the renderer takes it (numbers as the window's fields
+take them, so "$1F" is 31). Settings not given take the renderer's defaults.
+
+seed: 0 to 4294967295. Without it the seed is drawn as vorlane-render draws
+it; pass return_seed=True to get it back: render(..., return_seed=True)
+returns (array, seed), and render(..., seed=seed) draws the same picture again.
+
+Raises TypeError for a keyword that is not a setting, and ValueError, with the
+renderer's message, for a value the renderer refuses. Draws without holding the
+GIL: threads may draw at the same time.)";
+
+}  // namespace
+}  // namespace vorlane::python
+
+PYBIND11_MODULE(vorlane, m) {
+  using namespace vorlane;
+  // The docstrings start with the signature that Python users call.
+  py::options options;
+  options.disable_function_signatures();
+  m.doc() = python::kModuleDoc;
+  m.attr("__version__") = std::string(kVersion);
+  py::register_local_exception_translator([](std::exception_ptr error) {
+    try {
+      if (error) std::rethrow_exception(error);
+    } catch (const render::UsageError& e) {
+      PyErr_SetObject(PyExc_ValueError, python::MessageText(e.what()).ptr());
+    } catch (const Failure& e) {
+      PyErr_SetObject(PyExc_ValueError, python::MessageText(e.message()).ptr());
+    }
+  });
+  m.def("render", &python::Render, python::kRenderDoc);
+}

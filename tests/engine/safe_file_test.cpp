@@ -1,0 +1,202 @@
+// The safe replace under failure: a disk that fails the flush, a name that
+// cannot be taken, and a program ended at any moment of a save. The old file
+// stays or the new one is complete, and no temporary file is left.
+#include "safe_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <random>
+
+#include "drawing_surface.h"
+#include "failure.h"
+#include "temp_dir.h"
+
+namespace vorlane {
+namespace {
+
+using testing::ReadAll;
+using testing::TempDir;
+using testing::WriteAll;
+
+// Makes the save's system calls fail for one test, and puts them back.
+class InjectedCalls {
+ public:
+  InjectedCalls() : saved_(SafeFileCallsForTesting()) {}
+  ~InjectedCalls() { SafeFileCallsForTesting() = saved_; }
+  SafeFileCalls& operator*() { return SafeFileCallsForTesting(); }
+  SafeFileCalls* operator->() { return &SafeFileCallsForTesting(); }
+
+ private:
+  SafeFileCalls saved_;
+};
+
+std::string SaveMessage(const std::string& name, const std::string& data) {
+  try {
+    SafeFileWriter writer(name);
+    writer.Write(data.data(), data.size());
+    writer.Commit();
+  } catch (const Failure& f) {
+    return f.message();
+  }
+  return "";
+}
+
+// Both kinds of temporary file: unnamed, and named where the file system
+// has no unnamed ones.
+class SafeFile : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    calls->unnamed_temporary = GetParam();
+    WriteAll(target, "the old picture");
+  }
+  InjectedCalls calls;
+  TempDir dir;
+  std::string target = dir / "picture.bmp";
+};
+
+TEST_P(SafeFile, AFailedFlushToDiskKeepsTheOldFile) {
+  calls->fsync = [](int) {
+    errno = EIO;
+    return -1;
+  };
+  EXPECT_EQ(SaveMessage(target, "the new picture"), "ストリームへの書き込みエラー");
+  EXPECT_EQ(ReadAll(target), "the old picture");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"picture.bmp"});
+}
+
+TEST_P(SafeFile, AFailedRenameKeepsTheOldFile) {
+  calls->renameat = [](int, const char*, int, const char*) {
+    errno = EIO;
+    return -1;
+  };
+  EXPECT_EQ(SaveMessage(target, "the new picture"), "ファイル " + target + " を作成できません");
+  EXPECT_EQ(ReadAll(target), "the old picture");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"picture.bmp"});
+}
+
+// Finish puts the data on disk but not yet under the name; a folder that
+// another program puts there meanwhile makes Commit fail and stays as it is.
+TEST_P(SafeFile, FinishedIsNotYetInPlaceAndAFolderInTheWayFailsCommit) {
+  {
+    SafeFileWriter writer(target);
+    writer.Write("new", 3);
+    writer.Finish();
+    EXPECT_EQ(ReadAll(target), "the old picture");
+    writer.Commit();
+  }
+  EXPECT_EQ(ReadAll(target), "new");
+
+  SafeFileWriter writer(target);
+  writer.Write("newer", 5);
+  writer.Finish();
+  std::filesystem::remove(target);
+  std::filesystem::create_directory(target);
+  WriteAll(target + "/inside", "kept");
+  try {
+    writer.Commit();
+    ADD_FAILURE() << "committed";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.message(), "ファイル " + target + " を作成できません");
+  }
+  EXPECT_EQ(ReadAll(target + "/inside"), "kept");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"picture.bmp"});
+}
+
+TEST_P(SafeFile, AWriterDroppedBeforeCommitLeavesNothing) {
+  {
+    SafeFileWriter writer(target);
+    writer.Write("new", 3);
+    writer.Finish();
+  }
+  {
+    SafeFileWriter writer(dir / "fresh.bmp");
+    writer.Write("new", 3);
+  }
+  EXPECT_EQ(ReadAll(target), "the old picture");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"picture.bmp"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, SafeFile, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
+
+// A writer prepared ahead of its turn must not touch a target that is
+// written in place: there is none for it, and the target stays as it was.
+TEST(SafeFileForReplace, NothingWhereTheTargetWouldBeWrittenInPlace) {
+  TempDir dir;
+  WriteAll(dir / "linked.bmp", "linked");
+  std::filesystem::create_hard_link(dir / "linked.bmp", dir / "other-name.bmp");
+  ASSERT_EQ(::mkfifo((dir / "pipe.bmp").c_str(), 0666), 0);
+  EXPECT_EQ(SafeFileWriter::ForReplace(dir / "linked.bmp"), nullptr);
+  EXPECT_EQ(SafeFileWriter::ForReplace(dir / "pipe.bmp"), nullptr);
+  EXPECT_EQ(ReadAll(dir / "linked.bmp"), "linked");
+
+  WriteAll(dir / "plain.bmp", "old");
+  const auto writer = SafeFileWriter::ForReplace(dir / "plain.bmp");
+  ASSERT_NE(writer, nullptr);
+  writer->Write("new", 3);
+  writer->Commit();
+  EXPECT_EQ(ReadAll(dir / "plain.bmp"), "new");
+}
+
+struct KillCase {
+  int signal_number;
+  bool unnamed_temporary;
+};
+
+void PrintTo(const KillCase& c, std::ostream* os) {
+  *os << strsignal(c.signal_number) << (c.unnamed_temporary ? ", unnamed" : ", named");
+}
+
+class KilledDuringASave : public ::testing::TestWithParam<KillCase> {};
+
+// A child saves two large pictures in turn, over and over, and is ended at a
+// random moment. Whatever the moment, the name holds the old file or one of
+// the two pictures whole, and nothing else is in the folder. A kill -9 cannot
+// be caught: only an unnamed temporary file makes it safe.
+TEST_P(KilledDuringASave, LeavesTheOldFileOrTheNewOneAndNoTemporaryFile) {
+  TempDir dir;
+  DrawingSurface pictures[2] = {DrawingSurface(1200, 1200), DrawingSurface(1200, 1200)};
+  pictures[1].Brush.Color = kBlack;
+  pictures[1].Rectangle(0, 0, 600, 1200);
+  std::string expected[2];
+  for (int i = 0; i < 2; ++i) {
+    pictures[i].SaveToFile(dir / "reference.bmp");
+    expected[i] = ReadAll(dir / "reference.bmp");
+  }
+  std::filesystem::remove(dir / "reference.bmp");
+  const std::string target = dir / "stimulus.bmp";
+  WriteAll(target, "the old picture");
+
+  std::mt19937 random(20261215);
+  std::uniform_int_distribution<int> delay_us(0, 60000);
+  constexpr int kTrials = 12;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      SafeFileCallsForTesting().unnamed_temporary = GetParam().unnamed_temporary;
+      for (int i = 0;; i ^= 1) pictures[i].SaveToFile(target);
+    }
+    ::usleep(useconds_t(delay_us(random)));
+    ::kill(pid, GetParam().signal_number);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "trial " << trial;
+    const std::string now = ReadAll(target);
+    EXPECT_TRUE(now == "the old picture" || now == expected[0] || now == expected[1])
+        << "trial " << trial << ": " << now.size() << " bytes";
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"stimulus.bmp"}) << "trial " << trial;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledDuringASave,
+                         ::testing::Values(KillCase{SIGKILL, true}, KillCase{SIGTERM, true}, KillCase{SIGTERM, false},
+                                           KillCase{SIGHUP, false}, KillCase{SIGINT, false}));
+
+}  // namespace
+}  // namespace vorlane

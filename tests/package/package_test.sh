@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# The Debian package as a lab's administrator gets it: made by CPack from a
+# built tree, its files and control fields, Debian's package checker, and (as
+# root) installing it with apt, running what it installed from another folder,
+# and removing it again.
+#
+#   tests/package/package_test.sh [BUILD_DIR]     (default: build)
+set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+build_dir=$(cd "${1:-$source_dir/build}" && pwd)
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1; shift
+  if "$@"; then echo "ok: $what"; else fail "$what"; fi
+}
+
+# The one version number: the project() line of the top CMakeLists.txt.
+version=$(sed -n 's/^project(vorlane VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+[ -n "$version" ] || { echo "FAIL: no version in the project() line" >&2; exit 1; }
+arch=$(dpkg --print-architecture)
+has_python=0
+[ -f "$source_dir/python/CMakeLists.txt" ] && has_python=1
+
+work=$(mktemp -d)
+installed=0
+cleanup() {
+  if [ "$installed" = 1 ]; then apt-get remove -y -qq vorlane >/dev/null 2>&1 || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "== making the package"
+rm -f "$build_dir"/vorlane_*.deb
+(cd "$build_dir" && cpack -G DEB >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; exit 1; }
+deb=$build_dir/vorlane_${version}_${arch}.deb
+[ -f "$deb" ] || { echo "FAIL: $deb was not made" >&2; ls "$build_dir" >&2; exit 1; }
+
+echo "== control fields"
+field() { dpkg-deb -f "$deb" "$1"; }
+check "Package is vorlane" test "$(field Package)" = vorlane
+check "Version is the project's $version" test "$(field Version)" = "$version"
+check "Architecture is $arch" test "$(field Architecture)" = "$arch"
+check "Maintainer is a name and an address" grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$(field Maintainer)"
+check "Section is science" test "$(field Section)" = science
+check "Description has a summary and a body" test "$(field Description | wc -l)" -gt 2
+# Computed by dpkg-shlibdeps from what the programs link, with versions.
+depends=$(field Depends)
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
+  check "Depends on $lib" grep -Eq "(^|, )${lib//+/\\+} \(>= [^)]+\)" <<<"$depends"
+done
+if [ "$has_python" = 1 ]; then
+  # The Python module's interpreter and numpy, which shlibdeps cannot see.
+  check "Depends on python3 of one minor version" grep -Eq "python3 \(>= 3\.[0-9]+~\), python3 \(<< 3\.[0-9]+\)" <<<"$depends"
+  check "Depends on python3-numpy" grep -Eq "(^|, )python3-numpy($|,| )" <<<"$depends"
+fi
+
+echo "== files"
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+for f in usr/bin/vorlane usr/bin/vorlane-render; do
+  check "$f is an executable" test -x "$root/$f"
+done
+for f in usr/share/applications/vorlane.desktop usr/share/man/man1/vorlane-render.1.gz \
+         usr/share/man/man1/vorlane.1.gz usr/share/doc/vorlane/copyright usr/share/doc/vorlane/changelog.gz; do
+  check "$f is there" test -s "$root/$f"
+done
+if [ "$has_python" = 1 ]; then
+  check "the Python module is in usr/lib/python3/dist-packages" \
+    compgen -G "$root/usr/lib/python3/dist-packages/vorlane*" >/dev/null
+fi
+check "nothing outside /usr" test "$(ls "$root")" = usr
+
+# Icons: PNG files whose size (from the PNG header) is their folder's.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8 }'; }
+icons=$(cd "$root/usr/share/icons/hicolor" && ls -d */apps/vorlane.png 2>/dev/null || true)
+check "icons in the hicolor theme" test -n "$icons"
+for icon in $icons; do
+  check "icon $icon is a PNG of its folder's size" test "$(png_size "$root/usr/share/icons/hicolor/$icon")" = "${icon%%/*}"
+done
+
+desktop=$root/usr/share/applications/vorlane.desktop
+check "desktop entry passes desktop-file-validate" desktop-file-validate --no-hints "$desktop"
+check "desktop entry is named Vorlane" grep -qx 'Name=Vorlane' "$desktop"
+check "desktop entry runs vorlane" grep -qx 'Exec=vorlane' "$desktop"
+check "desktop entry shows the vorlane icon" grep -qx 'Icon=vorlane' "$desktop"
+categories=$(sed -n 's/^Categories=//p' "$desktop")
+for category in Science Education; do
+  check "desktop entry is in $category" grep -q ";$category;" <<<";$categories"
+done
+
+# The manual page is what the packaged program's --help makes, and names
+# every option that --help names.
+render=$root/usr/bin/vorlane-render
+"$source_dir/packaging/help_to_man.sh" "$render" vorlane-render "$version" "$work/expected.1"
+check "manual page is made from the packaged program's --help" \
+  cmp -s "$work/expected.1" <(zcat "$root/usr/share/man/man1/vorlane-render.1.gz")
+options=$("$render" --help | grep -oE '^ +--[a-z-]+' | tr -d ' ' | sort -u)
+check "--help names options" test -n "$options"
+for option in $options; do
+  check "manual page describes $option" grep -qF -- "\\fB\\-\\-${option#--}\\fR" "$work/expected.1"
+done
+check "manual page states the version" grep -q "\"vorlane-render $version\"" "$work/expected.1"
+
+echo "== lintian"
+lintian_args=(--fail-on error)
+[ "$(id -u)" -eq 0 ] && lintian_args+=(--allow-root)
+if lintian "${lintian_args[@]}" "$deb" >"$work/lintian.log" 2>&1; then
+  echo "ok: lintian reports no errors"
+else
+  fail "lintian reports errors"
+fi
+cat "$work/lintian.log"
+
+echo "== installing with apt"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "SKIPPED: installing, running and removing the package needs root (CI runs as root)"
+elif dpkg-query -W -f='${Status}' vorlane 2>/dev/null | grep -q 'ok installed'; then
+  # Somebody uses Vorlane on this machine: their installation is left alone.
+  echo "SKIPPED: a vorlane package is already installed here; remove it to run the install part"
+else
+  installed=1
+  DEBIAN_FRONTEND=noninteractive apt install -y -q --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log" >&2; exit 1; }
+  echo "ok: apt installed $deb"
+  elsewhere=$(mktemp -d)
+  (
+    failures=0
+    cd "$elsewhere"
+    check "vorlane-render on the PATH is the installed one" test "$(command -v vorlane-render)" = /usr/bin/vorlane-render
+    check "vorlane-render --version prints $version" test "$(vorlane-render --version)" = "vorlane-render $version"
+    check "the window finds all its libraries" bash -c '! ldd /usr/bin/vorlane | grep -q "not found"'
+    check "the installed desktop entry passes desktop-file-validate" \
+      desktop-file-validate --no-hints /usr/share/applications/vorlane.desktop
+    if [ "$has_python" = 1 ]; then
+      # Debian's own python3 (another one on the PATH, a virtual environment
+      # say, does not look in /usr/lib/python3/dist-packages).
+      module=$(env -u PYTHONPATH /usr/bin/python3 -c 'import vorlane; print(vorlane.__file__)') || module=""
+      check "python3 -c 'import vorlane' finds the installed module" grep -q '^/usr/lib/python3/dist-packages/' <<<"$module"
+    else
+      echo "(no python/ in this tree: the module is not checked)"
+    fi
+    exit "$failures"
+  ) || failures=$((failures + $?))
+  rm -rf "$elsewhere"
+  DEBIAN_FRONTEND=noninteractive apt remove -y -q vorlane >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log" >&2; exit 1; }
+  installed=0
+  check "apt removed the package" bash -c '! dpkg-query -W -f="\${Status}" vorlane 2>/dev/null | grep -q "ok installed"'
+  check "apt removed the programs" test ! -e /usr/bin/vorlane-render -a ! -e /usr/bin/vorlane
+  check "apt removed the desktop entry" test ! -e /usr/share/applications/vorlane.desktop
+fi
+
+if [ "$failures" -gt 0 ]; then
+  echo "package test: $failures failure(s)" >&2
+  exit 1
+fi
+echo "package test: all passed"

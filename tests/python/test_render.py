@@ -1,0 +1,159 @@
+"""vorlane.render against the PNG files of vorlane-render."""
+import itertools
+import threading
+
+import numpy
+import pytest
+
+import vorlane
+from conftest import command_line
+
+COMBINATIONS = list(itertools.product(["spiral", "parallel", "hyperbolic"], ["dots", "lines"], ["square", "circular"]))
+
+
+@pytest.mark.parametrize("stimulus,style,field", COMBINATIONS)
+def test_every_type_style_and_field_is_the_renderers_picture(rendered_png, stimulus, style, field):
+    settings = dict(stimulus=stimulus, style=style, field=field, sn_ratio=60, seed=1234567)
+    picture = vorlane.render(**settings)
+    assert picture.dtype == numpy.uint8 and picture.shape == (600, 600)
+    assert set(numpy.unique(picture)) == {0, 255}
+    numpy.testing.assert_array_equal(picture, rendered_png(**settings))
+
+
+@pytest.mark.parametrize(
+    "settings",
+    [
+        # A canvas that is not square (rows x columns), cells that do not fill it,
+        # and numbers written as the window's fields take them.
+        dict(canvas_width=123, canvas_height=77, block_size_x=7, block_size_y="$5", dot_size=3, seed=0),
+        dict(shift_distance=" 25", phi="$1F", sn_ratio="37", style="lines", seed=4294967295),
+        dict(phi=-30, sn_ratio=" -10", block_size_x="+12", canvas_height="$FFF", canvas_width=20, seed=99),
+        dict(stimulus="parallel", shift_distance=1000, dot_size=1, field="square", seed=86399999),
+        dict(stimulus="hyperbolic", canvas_width="0x40", canvas_height=1, block_size_y=1, seed=42),
+    ],
+    ids=["small-canvas", "field-texts", "signs", "far-partners", "one-row"],
+)
+def test_any_settings_give_the_renderers_picture(rendered_png, settings):
+    numpy.testing.assert_array_equal(vorlane.render(**settings), rendered_png(**settings))
+
+
+def test_numpy_integers_and_texts_are_the_same_setting():
+    assert numpy.array_equal(
+        vorlane.render(sn_ratio=numpy.int64(35), dot_size="$3", seed=7),
+        vorlane.render(sn_ratio="35", dot_size=3, seed=numpy.uint32(7)),
+    )
+
+
+def test_a_returned_seed_makes_the_picture_again():
+    picture, seed = vorlane.render(sn_ratio=50, return_seed=True)
+    assert isinstance(seed, int) and 0 <= seed <= 0xFFFFFFFF
+    numpy.testing.assert_array_equal(vorlane.render(sn_ratio=50, seed=seed), picture)
+    same, given = vorlane.render(sn_ratio=50, seed=seed, return_seed=True)
+    assert given == seed
+    numpy.testing.assert_array_equal(same, picture)
+    # Other seeds give other dot fields.
+    assert not numpy.array_equal(vorlane.render(sn_ratio=50, seed=(seed + 1) % 2**32), picture)
+
+
+def test_threads_drawing_at_once_give_the_pictures_of_one_at_a_time():
+    settings = [dict(stimulus=s, style=st, seed=1000 + i, sn_ratio=10 * i) for i, (s, st) in
+                enumerate(itertools.product(["spiral", "parallel", "hyperbolic"], ["dots", "lines"]))]
+    expected = [vorlane.render(**s) for s in settings]
+    results = {}
+    start = threading.Barrier(4)
+
+    def work(worker):
+        start.wait()
+        for round_ in range(5):
+            for i, s in enumerate(settings):
+                results[worker, round_, i] = vorlane.render(**s)
+
+    threads = [threading.Thread(target=work, args=(w,)) for w in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert len(results) == 4 * 5 * len(settings)
+    for (worker, round_, i), picture in results.items():
+        assert numpy.array_equal(picture, expected[i]), (worker, round_, settings[i])
+
+
+@pytest.mark.parametrize(
+    "settings",
+    [
+        dict(phi="abc"),
+        dict(sn_ratio="0.5"),
+        dict(canvas_width=" "),
+        dict(block_size_x=0),
+        dict(block_size_y="$"),
+        dict(dot_size="99999999999"),
+        dict(stimulus="circle"),
+        dict(style="dot"),
+        dict(field="round"),
+        dict(seed=-1),
+        dict(seed=2**32),
+        dict(seed="12a"),
+    ],
+    ids=lambda s: f"{next(iter(s))}={next(iter(s.values()))!r}",
+)
+def test_a_refused_value_raises_value_error_with_the_renderers_message(renderer, settings):
+    settings = dict(dict(seed=1), **settings)
+    with pytest.raises(ValueError) as error:
+        vorlane.render(**settings)
+    message = str(error.value)
+    assert message
+    done = renderer(*command_line(settings), "--out=unused.png")
+    assert done.returncode in (1, 2)
+    assert message in done.stderr
+
+
+def test_the_first_refused_field_is_the_one_the_window_reports():
+    with pytest.raises(ValueError, match="'b'"):
+        vorlane.render(phi="a", block_size_x="b", seed=1)
+
+
+@pytest.mark.parametrize(
+    "settings,message",
+    [
+        (dict(sn_ratio="0:100:5"), "21 levels"),
+        (dict(stimulus="spiral,parallel"), "one stimulus type"),
+    ],
+)
+def test_settings_of_a_set_are_refused_for_one_picture(settings, message):
+    with pytest.raises(ValueError, match=message):
+        vorlane.render(**settings)
+
+
+@pytest.mark.parametrize(
+    "settings",
+    [
+        dict(colour="red"),
+        dict(canvaswidth=600),
+        {"canvas-width": 600},
+        {"--canvas-width": 600},
+        {"canvas_width=1": 600},
+        dict(out="x.png"),
+        dict(manifest="m.csv"),
+        dict(repeat=2),
+        dict(help=1),
+    ],
+    ids=lambda s: next(iter(s)),
+)
+def test_a_keyword_that_is_no_picture_setting_raises_type_error(settings):
+    name = next(iter(settings))
+    with pytest.raises(TypeError, match=f"unexpected keyword argument '{name}'"):
+        vorlane.render(**settings)
+
+
+@pytest.mark.parametrize("value", [None, True, 1.5j, [600], b"600"], ids=repr)
+def test_a_value_of_another_type_raises_type_error(value):
+    with pytest.raises(TypeError, match="canvas_width"):
+        vorlane.render(canvas_width=value)
+    with pytest.raises(TypeError, match="return_seed"):
+        vorlane.render(return_seed=1)
+
+
+def test_a_float_is_its_text():
+    # The window's fields take whole numbers only: 600.0 is refused as its text.
+    with pytest.raises(ValueError, match="'600.0'"):
+        vorlane.render(canvas_width=600.0)
