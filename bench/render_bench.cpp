@@ -1,7 +1,8 @@
 // Writing the README's coherence-threshold set with vorlane-render: 630
 // pictures of 600 x 600 (three geometries, SN 0 to 100 in steps of 5, ten
 // repeats), as the program does it, as PNG and as BMP, with one job and with
-// one per processor, to a folder on disk and to one in memory (/dev/shm).
+// one per processor, to a folder on disk and to one in memory (/dev/shm), and
+// the same set as research pictures (Gaussian dots on grey) in memory.
 // items_per_second is pictures per second; cpu_us_per_picture the processor
 // time of all the program's threads (user and system) per picture, which
 // other work on a shared machine does not inflate the way it does the wall
@@ -16,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "random_source.h"
 #include "render_run.h"
 
 namespace {
@@ -53,6 +53,9 @@ void BM_RenderSet(benchmark::State& state) {
   const bool png = state.range(0) != 0;
   const int jobs = int(state.range(1));  // 0: the program's default, one per processor
   const bool memory = state.range(2) != 0;
+  // Gaussian dots of mixed polarity on a mid-grey background: the research
+  // picture, drawn from the engine's pairs.
+  const bool gaussian = state.range(3) != 0;
   const fs::path parent = memory ? fs::path("/dev/shm") : fs::temp_directory_path();
   ScratchFolder folder(parent);
   if (folder.path().empty()) {
@@ -66,7 +69,8 @@ void BM_RenderSet(benchmark::State& state) {
       "--seed",     "36000000",
       "--out",      (folder.path() / (png ? "{stimulus}_sn{sn}_{n}.png" : "{stimulus}_sn{sn}_{n}.bmp")).string()};
   if (jobs > 0) args.insert(args.end(), {"--jobs", std::to_string(jobs)});
-  vorlane::FixedClock clock;
+  if (gaussian) args.insert(args.end(), {"--dot-shape", "gaussian", "--background", "128", "--polarity", "mixed"});
+  vorlane::render::FixedSeedSource clock;
   const double cpu_start = ProcessCpuMicroseconds();
   for (auto _ : state) {
     std::ostringstream out, err;
@@ -79,12 +83,15 @@ void BM_RenderSet(benchmark::State& state) {
   state.counters["cpu_us_per_picture"] =
       (ProcessCpuMicroseconds() - cpu_start) / double(state.iterations() * kPictures);
   state.SetLabel(std::string(png ? "png" : "bmp") + (jobs == 1 ? ", 1 job" : ", all cores") +
-                 (memory ? ", /dev/shm" : ", disk " + parent.string()));
+                 (memory ? ", /dev/shm" : ", disk " + parent.string()) +
+                 (gaussian ? ", gaussian on grey" : ""));
 }
 
 BENCHMARK(BM_RenderSet)
-    ->ArgsProduct({{1, 0}, {1, 0}, {1, 0}})
-    ->ArgNames({"png", "jobs", "shm"})
+    ->ArgsProduct({{1, 0}, {1, 0}, {1, 0}, {0}})
+    ->Args({1, 1, 1, 1})
+    ->Args({1, 0, 1, 1})
+    ->ArgNames({"png", "jobs", "shm", "gaussian"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1.0);

@@ -1,9 +1,12 @@
 #pragma once
-// The file of a drawn picture: a 32-bit BMP exactly as the window saves it,
-// or PNG (png_encoder.h) for a name ending in ".png".
+// The file of a drawn picture, chosen by the name's extension: a 32-bit BMP
+// exactly as the window saves it, PNG through libpng (png_encoder.h: grey,
+// 1 bit for a black-and-white picture and 8 bits otherwise) or TIFF through
+// Qt's image writer.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +17,19 @@
 #include "png_encoder.h"
 
 namespace vorlane::render {
+
+enum class PictureFormat { Bmp, Png, Tiff };
+
+// The format of a name: .bmp, .png, .tif or .tiff in any case; a name
+// without an extension is a BMP file, as the window saves it. Empty for any
+// other extension.
+std::optional<PictureFormat> PictureFormatOf(std::string_view name);
+
+// Whether Qt's TIFF plugin is there to write .tif and .tiff.
+bool TiffAvailable();
+
+// "bmp, png, tif or tiff": the extensions this installation writes.
+std::string WritableExtensions();
 
 // True for a name ending in ".png", in any case. Inline, as the size checks
 // below: the set plan uses them, and the plan is part of the Qt-free core that
@@ -43,11 +59,11 @@ inline void CheckPngSize(int32_t width, int32_t height, const std::string& file)
 class PictureEncoder {
  public:
   // Replaces bytes with the content of the file the name gets for the
-  // surface: PNG for a ".png" name, the window's BMP otherwise. Fails as the
-  // encoder does.
+  // surface in its format (PictureFormatOf; a name of no format this writes
+  // gets the window's BMP). Fails as the encoder does.
   void Encode(const DrawingSurface& surface, const std::string& file, std::vector<uint8_t>& bytes);
-  // The same for a grey picture: PNG at 1 bit when it is two-level and 8 bits
-  // otherwise; a BMP holds each level in all three colours.
+  // The same for a grey picture: PNG and TIFF at 1 bit when it is two-level
+  // and 8 bits otherwise; a BMP holds each level in all three colours.
   void Encode(const GreyPicture& picture, const std::string& file, std::vector<uint8_t>& bytes);
 
  private:
@@ -59,5 +75,9 @@ class PictureEncoder {
 // the new one is complete. Fails as the window's save does, and, before the
 // file is touched, for a PNG size out of range (CheckPngSize).
 void WritePicture(const DrawingSurface& surface, const std::string& file);
+
+// Writes a grey picture in the name's format; a BMP holds each level in all
+// three colours. Fails as WritePicture above does.
+void WritePicture(const GreyPicture& picture, const std::string& file);
 
 }  // namespace vorlane::render

@@ -7,65 +7,107 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <random>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "failure.h"
 #include "manifest.h"
-#include "pattern_engine.h"
+#include "pairs_file.h"
 #include "picture_writer.h"
-#include "render_form.h"
 #include "render_options.h"
+#include "run_messages.h"
 #include "save_target.h"
 #include "set_lock.h"
 #include "set_plan.h"
 #include "set_writer.h"
+#include "stimulus.h"
 #include "version.h"
 
 namespace vorlane::render {
 
 namespace {
 
-constexpr const char* kProgram = "vorlane-render";
+// A failure while writing one kind of file, to name the option it comes from.
+struct FileStage {
+  std::string option = "--out";
+};
 
 // Refuses, before anything is drawn, a name that the save would refuse: each
 // is followed as the save will follow it (links, ".."), and a file must be
 // creatable in its folder, or the file there writable.
-void CheckTargets(const SetPlan& plan) {
+void CheckTargets(const SetPlan& plan, const std::vector<std::string>& pairs_files, FileStage& stage) {
   SaveTargetCheck check;
+  stage.option = "--out";
   for (const Picture& p : plan.pictures) check.Check(p.file);
+  stage.option = "--pairs";
+  for (const std::string& name : pairs_files) check.Check(name);
+  stage.option = "--manifest";
   if (!plan.manifest.empty()) check.Check(plan.manifest);
+  stage.option = "--out";
 }
 
-// One worker's engine: the window's form, surface, clock and random source.
-class EngineMaker : public PictureMaker {
- public:
-  explicit EngineMaker(const Options& options) : random_(clock_), engine_(form_, surface_, random_) {
-    // Every field but the SN ratio, which is set per picture.
-    for (const FieldInfo& info : kFields) {
-      if (info.field != Field::SNRatio) form_.SetText(info.field, options.Text(info.field));
+// Refuses a picture name whose extension names no format this installation
+// writes, before anything is written.
+void CheckFormats(const SetPlan& plan) {
+  for (const Picture& p : plan.pictures) {
+    const auto format = PictureFormatOf(p.file);
+    if (!format || (*format == PictureFormat::Tiff && !TiffAvailable())) {
+      throw UsageError("--out: '" + p.file + "' is not a format vorlane-render writes; end the name in .bmp, .png" +
+                       (TiffAvailable() ? ", .tif or .tiff" : " (TIFF needs Qt's image format plugins)"));
     }
-    form_.SetSelector(Selector::PairStyle, options.pair_style);
-    form_.SetSelector(Selector::FieldShape, options.field_shape);
   }
+}
 
-  void Make(const Picture& p, size_t, std::vector<OutputFile>& files) override {
-    form_.SetText(Field::SNRatio, p.sn.text);
-    // The selector already shows the type: the draw is a single pass.
-    form_.SetSelector(Selector::StimulusType, p.stimulus);
-    clock_.Set(p.seed);
-    engine_.Draw(p.stimulus);
-    files.resize(1);
+// What a worker learns of picture number index while making it, read on the
+// calling thread once the picture is in place.
+struct PictureNotes {
+  int64_t pairs_drawn = 0;
+  int64_t signal_pairs_drawn = 0;
+  std::string warning;  // for the first picture of each stimulus type
+};
+
+// One worker's drawer and encoder. Without a research option the file holds
+// the engine's surface exactly as the window saves it; with one, the grey
+// picture drawn from the pairs.
+class StimulusMaker : public PictureMaker {
+ public:
+  StimulusMaker(const Options& options, const SetPlan& plan, const std::vector<std::string>& pairs_files,
+                const std::vector<bool>& warn_at, std::vector<PictureNotes>& notes)
+      : drawer_(options), plan_(plan), pairs_files_(pairs_files), warn_at_(warn_at), notes_(notes) {}
+
+  void Make(const Picture& p, size_t index, std::vector<OutputFile>& files) override {
+    const Stimulus& stimulus = drawer_.Draw(p);
+    PictureNotes& notes = notes_[index];  // this worker's alone until the picture is handed over
+    notes.pairs_drawn = stimulus.pairs_drawn;
+    notes.signal_pairs_drawn = stimulus.signal_pairs_drawn;
+    if (warn_at_[index]) {
+      std::ostringstream warning;
+      WarnIfPartnersLeave(stimulus, plan_, warning);
+      notes.warning = warning.str();
+    }
+    files.resize(pairs_files_.empty() ? 1 : 2);
     files[0].name = p.file;
-    encoder_.Encode(surface_, p.file, files[0].bytes);
+    if (drawer_.ChangesPicture()) {
+      encoder_.Encode(stimulus.picture, p.file, files[0].bytes);
+    } else {
+      encoder_.Encode(drawer_.Surface(), p.file, files[0].bytes);
+    }
+    if (!pairs_files_.empty()) {
+      const std::string text = PairsText(stimulus);
+      files[1].name = pairs_files_[index];
+      files[1].bytes.assign(text.begin(), text.end());
+    }
   }
 
  private:
-  RenderForm form_;
-  DrawingSurface surface_{kStartPictureWidth, kStartPictureHeight};  // as the window's picture starts
-  FixedClock clock_;
-  RandomSource random_;
-  PatternEngine engine_;
+  StimulusDrawer drawer_;
   PictureEncoder encoder_;
+  const SetPlan& plan_;
+  const std::vector<std::string>& pairs_files_;
+  const std::vector<bool>& warn_at_;
+  std::vector<PictureNotes>& notes_;
 };
 
 // The processors this process may run on.
@@ -76,83 +118,129 @@ int ProcessorCount() {
 }
 
 // Workers for the set: as asked, but no more than there are pictures, and
-// few enough that their memory (surface, file bytes and dot field each) stays
-// within what one worker of the largest size takes, so that a set that fits
-// in memory with one job fits with many.
-int Jobs(const Options& options, const SetPlan& plan) {
+// few enough that their memory (surfaces, file bytes, dot field, pairs and,
+// for a research picture, its levels) stays within what one worker of the
+// largest size takes, so that a set that fits in memory with one job fits
+// with many.
+int Jobs(const Options& options, const SetPlan& plan, bool pairs_files) {
   const uint64_t asked = options.jobs > 0 ? options.jobs : uint64_t(ProcessorCount());
   const StimulusSettings& v = plan.values;
   const auto side = [](int32_t n) { return uint64_t(std::max(n, 0)); };
   const auto cells = [](int32_t canvas, int32_t block) {
     return uint64_t(std::max(canvas, 0)) / uint64_t(std::max<int64_t>(std::llabs(int64_t{block}), 1)) + 1;
   };
-  const uint64_t per_worker = side(v.CanvasWidth) * side(v.CanvasHeight) * 4u * 2u +
-                              cells(v.CanvasWidth, v.BlockSizeX) * cells(v.CanvasHeight, v.BlockSizeY) * 6u * 4u;
+  const uint64_t pixels = side(v.CanvasWidth) * side(v.CanvasHeight);
+  const uint64_t cell_count = cells(v.CanvasWidth, v.BlockSizeX) * cells(v.CanvasHeight, v.BlockSizeY);
+  // Surface and file bytes; the dot field, a pair record and its keys per
+  // cell; a pairs file's line per cell.
+  uint64_t per_worker = pixels * 4u * 2u + cell_count * (6u * 4u + sizeof(PairRecord) + 16u);
+  if (pairs_files) per_worker += cell_count * 128u;
+  // The scratch surface, the levels as doubles and the grey picture.
+  if (options.research.ChangesPicture()) per_worker += pixels * (4u + 8u + 1u);
   const uint64_t budget = std::max<uint64_t>(DrawingSurface::kMaxPixelBytes * 2u, per_worker);
   return int(std::clamp<uint64_t>(std::min(asked, budget / per_worker), 1, std::max<size_t>(plan.pictures.size(), 1)));
 }
 
-void DrawAndWrite(const Options& options, const SetPlan& plan, std::ostream& err, bool show_progress, size_t& written) {
-  SetWriterOptions set_options;
-  set_options.jobs = Jobs(options, plan);
+// Draws and writes the set on the workers, putting each picture and its pairs
+// file in place in set order; on_written fills record with what the pictures
+// in place drew.
+void DrawAndWrite(const Options& options, const SetPlan& plan, const std::vector<std::string>& pairs_files,
+                  std::ostream& err, bool show_progress, SetRecord& record, FileStage& stage) {
   const size_t total = plan.pictures.size();
+  // The partners' warning comes once per stimulus type, from its first picture.
+  std::vector<bool> warn_at(total, false);
+  std::set<StimulusType> partners_checked;
+  for (size_t k = 0; k < total; ++k) warn_at[k] = partners_checked.insert(plan.pictures[k].stimulus).second;
+  std::vector<PictureNotes> notes(total);
+  SetWriterOptions set_options;
+  set_options.jobs = Jobs(options, plan, !pairs_files.empty());
+  stage.option = "--out";
   WriteSet(
-      plan.pictures, set_options, [&] { return std::make_unique<EngineMaker>(options); },
+      plan.pictures, set_options,
+      [&] { return std::make_unique<StimulusMaker>(options, plan, pairs_files, warn_at, notes); },
       [&](size_t n) {
-        written = n;
-        if (show_progress) err << '\r' << kProgram << ": picture " << written << " of " << total << std::flush;
-      });
+        const size_t k = n - 1;
+        err << notes[k].warning;
+        record.pictures.push_back(DrawnPicture{notes[k].pairs_drawn, notes[k].signal_pairs_drawn,
+                                               pairs_files.empty() ? std::string() : pairs_files[k]});
+        if (show_progress) err << '\r' << kProgram << ": picture " << n << " of " << total << std::flush;
+      },
+      [&](size_t, size_t file) { stage.option = file == 0 ? "--out" : "--pairs"; });
+}
+
+void PrintUsageError(std::ostream& err, const std::string& reason) {
+  err << kProgram << ": " << reason << "\nTry '" << kProgram << " --help'\n";
 }
 
 }  // namespace
 
-int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, Clock& clock,
+uint32_t EntropySeedSource::NewSeed() {
+  std::random_device device;
+  return static_cast<uint32_t>(device());
+}
+
+int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, SeedSource& seeds,
               bool show_progress) {
   Options options;
   SetPlan plan;
+  std::vector<std::string> pairs_files;
+  FileStage stage;
   std::optional<SetLock> lock;
   try {
     options = ParseOptions(args);
     if (options.help) {
       out << UsageText() << std::flush;
-      if (!out) throw Failure(std::string(kProgram) + ": the usage could not be written to standard output");
+      if (!out) throw Failure("the usage could not be written to standard output");
       return kExitOk;
     }
     if (options.version) {
       out << kProgram << ' ' << kVersion << '\n';
       return kExitOk;
     }
-    const uint32_t seed = options.seed ? *options.seed : clock.MillisecondsSinceMidnight();
+    const uint32_t seed = options.seed ? *options.seed : seeds.NewSeed();
     plan = PlanSet(options, seed);
-    CheckTargets(plan);
+    CheckCanvas(plan, options.research);
+    CheckFormats(plan);
+    pairs_files = PairsFileNames(options, plan);
+    CheckTargets(plan, pairs_files, stage);
+    stage.option = "--manifest";
     if (!plan.manifest.empty()) lock.emplace(plan.manifest);
+    stage.option = "--out";
     if (!options.seed) {
       // A seed that nobody sees cannot make the pictures again.
       out << "seed: " << seed << std::endl;
-      if (!out) throw Failure(std::string(kProgram) + ": the seed could not be written to standard output");
+      if (!out) throw Failure("the seed could not be written to standard output");
     }
   } catch (const UsageError& e) {
-    err << kProgram << ": " << e.what() << "\n\n" << UsageText();
+    PrintUsageError(err, e.what());
     return kExitUsage;
   } catch (const Failure& e) {
-    err << e.what() << '\n';
+    err << kProgram << ": " << DescribeFailure(e.message(), options, stage.option) << '\n';
     return kExitFailure;
   } catch (const std::bad_alloc&) {
-    err << msg::kOutOfResources << '\n';
+    err << kProgram << ": " << DescribeFailure(msg::kOutOfResources, options, stage.option) << '\n';
     return kExitFailure;
   }
 
+  WarnAboutSettings(plan, options.research, err);
   show_progress = show_progress && plan.pictures.size() > 1;
-  size_t written = 0;
+  SetRecord record;
+  record.command_line = CommandLine(args);
   try {
-    DrawAndWrite(options, plan, err, show_progress, written);
+    DrawAndWrite(options, plan, pairs_files, err, show_progress, record, stage);
+    stage.option = "--manifest";
     if (!plan.manifest.empty()) {
       if (lock) lock->ManifestComing();
-      WriteManifest(plan);
+      WriteManifest(plan, options, record);
     }
   } catch (const std::exception& e) {
     if (show_progress) err << '\n';
-    err << (dynamic_cast<const std::bad_alloc*>(&e) ? msg::kOutOfResources : e.what()) << '\n';
+    const auto* failure = dynamic_cast<const Failure*>(&e);
+    const std::string message = dynamic_cast<const std::bad_alloc*>(&e) ? msg::kOutOfResources
+                                : failure                               ? failure->message()
+                                                                        : e.what();
+    err << kProgram << ": " << DescribeFailure(message, options, stage.option) << '\n';
+    const size_t written = record.pictures.size();
     if (written > 0) {
       err << kProgram << ": stopped after " << written << " of " << plan.pictures.size()
           << " pictures; no manifest was written\n";

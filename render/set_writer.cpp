@@ -66,18 +66,24 @@ class ParallelSet {
     }
   }
 
-  void Run(const std::function<void(size_t)>& on_written) {
+  void Run(const std::function<void(size_t)>& on_written, const std::function<void(size_t, size_t)>& on_failed_file) {
     for (size_t i = 0; i < pictures_.size(); ++i) {
       Slot slot = Take(i);
       if (slot.state == Slot::State::kFailed) std::rethrow_exception(slot.error);
-      for (FileSlot& file : slot.files) {
-        if (file.error) std::rethrow_exception(file.error);
-        if (file.writer) {
-          file.writer->Commit();  // finishes it first when no flush thread did
-        } else {
-          SafeFileWriter writer(file.name);
-          writer.Write(file.bytes.data(), file.bytes.size());
-          writer.Commit();
+      for (size_t j = 0; j < slot.files.size(); ++j) {
+        FileSlot& file = slot.files[j];
+        try {
+          if (file.error) std::rethrow_exception(file.error);
+          if (file.writer) {
+            file.writer->Commit();  // finishes it first when no flush thread did
+          } else {
+            SafeFileWriter writer(file.name);
+            writer.Write(file.bytes.data(), file.bytes.size());
+            writer.Commit();
+          }
+        } catch (...) {
+          if (on_failed_file) on_failed_file(i, j);
+          throw;
         }
       }
       {
@@ -230,14 +236,15 @@ class ParallelSet {
 
 void WriteSet(const std::vector<Picture>& pictures, const SetWriterOptions& options,
               const std::function<std::unique_ptr<PictureMaker>()>& new_maker,
-              const std::function<void(size_t written)>& on_written) {
+              const std::function<void(size_t written)>& on_written,
+              const std::function<void(size_t index, size_t file)>& on_failed_file) {
   if (pictures.empty()) return;
   const size_t jobs = std::clamp<size_t>(size_t(std::max(options.jobs, 1)), 1, pictures.size());
   std::vector<std::unique_ptr<PictureMaker>> makers;
   for (size_t j = 0; j < jobs; ++j) makers.push_back(new_maker());
   ParallelSet set(pictures, options);
   set.Start(std::move(makers), std::max(options.flush_threads, 0));
-  set.Run(on_written);
+  set.Run(on_written, on_failed_file);
 }
 
 }  // namespace vorlane::render

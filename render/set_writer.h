@@ -56,9 +56,12 @@ struct SetWriterOptions {
 // pictures in place so far. The first failure in set order (of a picture's
 // making, or of one of its files, in order) is thrown once everything before
 // it is in place; nothing after it is put in place and no temporary file
-// stays.
+// stays. When that failure is one of a picture's files, on_failed_file (when
+// given) is called first with the picture's index and the file's number in
+// its files.
 void WriteSet(const std::vector<Picture>& pictures, const SetWriterOptions& options,
               const std::function<std::unique_ptr<PictureMaker>()>& new_maker,
-              const std::function<void(size_t written)>& on_written);
+              const std::function<void(size_t written)>& on_written,
+              const std::function<void(size_t index, size_t file)>& on_failed_file = nullptr);
 
 }  // namespace vorlane::render

@@ -32,19 +32,39 @@ std::map<std::string, std::string> Contents(const TempDir& dir) {
   return files;
 }
 
+// The same text with every occurrence of from replaced by to.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// The engine's pictures as PNG and BMP, and research pictures (grey, from the
+// pairs) with a pairs file each.
 TEST(RenderJobs, ManyJobsWriteTheFilesManifestAndProgressOfOne) {
-  for (const char* extension : {"png", "bmp"}) {
+  struct Case {
+    const char* extension;
+    std::vector<std::string> research;
+  };
+  for (const Case& c : {Case{"png", {}}, Case{"bmp", {}},
+                        Case{"png", {"--dot-shape", "disc", "--background", "128", "--polarity", "opposite"}}}) {
     TempDir one, many;
     const auto args = [&](const TempDir& dir, const char* jobs) {
-      return std::vector<std::string>{"--stimulus",      "hyperbolic,spiral",
-                                      "--style",         "lines",
-                                      "--canvas-width",  "97",
-                                      "--canvas-height", "61",
-                                      "--sn-ratio",      "0:100:25",
-                                      "--repeat",        "3",
-                                      "--seed",          "4294967294",
-                                      "--jobs",          jobs,
-                                      "--out",           dir / (std::string("{stimulus}_{sn}_{n}.") + extension)};
+      std::vector<std::string> a{"--stimulus",      "hyperbolic,spiral",
+                                 "--style",         "lines",
+                                 "--canvas-width",  "97",
+                                 "--canvas-height", "61",
+                                 "--sn-ratio",      "0:100:25",
+                                 "--repeat",        "3",
+                                 "--seed",          "4294967294",
+                                 "--jobs",          jobs,
+                                 "--out",           dir / (std::string("{stimulus}_{sn}_{n}.") + c.extension)};
+      if (!c.research.empty()) {
+        a.insert(a.end(), c.research.begin(), c.research.end());
+        a.insert(a.end(), {"--pairs", dir / "{stimulus}_{sn}_{n}.csv"});
+      }
+      return a;
     };
     const auto run_one = RunInProcess(args(one, "1"), true);
     // More workers than processors, so that pictures finish out of order.
@@ -54,10 +74,16 @@ TEST(RenderJobs, ManyJobsWriteTheFilesManifestAndProgressOfOne) {
     EXPECT_EQ(run_many.err, run_one.err);
     EXPECT_EQ(run_many.out, run_one.out);
     const auto files_one = Contents(one), files_many = Contents(many);
-    EXPECT_EQ(files_one.size(), 2u * 5u * 3u + 1u) << extension;
+    EXPECT_EQ(files_one.size(), (c.research.empty() ? 1u : 2u) * 2u * 5u * 3u + 1u) << c.extension;
     ASSERT_EQ(files_one.size(), files_many.size());
-    // The manifest names its files relative to its folder: it is the same too.
-    for (const auto& [name, content] : files_one) EXPECT_TRUE(files_many.at(name) == content) << name;
+    for (const auto& [name, content] : files_one) {
+      // The manifest names its files relative to its folder; its command
+      // line differs only in the folder and the jobs.
+      const std::string other = name != "manifest.csv" ? files_many.at(name)
+                                                       : Replaced(Replaced(files_many.at(name), many / "", one / ""),
+                                                                  "--jobs 7", "--jobs 1");
+      EXPECT_TRUE(other == content) << name;
+    }
   }
 }
 
@@ -176,17 +202,19 @@ TEST(RenderJobs, APicturesSecondFileFollowsItInItsTurn) {
     TempDir dir;
     std::filesystem::create_directory(dir / "p6.pairs");  // cannot be replaced by a file
     std::vector<size_t> progress;
+    std::vector<std::pair<size_t, size_t>> failed_files;
     SetWriterOptions options;
     options.jobs = jobs;
     try {
       WriteSet(
           Pictures(dir, 12), options, [] { return std::make_unique<TwoFileMaker>(); },
-          [&](size_t n) { progress.push_back(n); });
+          [&](size_t n) { progress.push_back(n); }, [&](size_t i, size_t j) { failed_files.emplace_back(i, j); });
       ADD_FAILURE() << "no failure";
     } catch (const Failure& e) {
       EXPECT_EQ(std::string(e.what()), msg::CannotCreate(dir / "p6.pairs"));
     }
     EXPECT_EQ(progress.size(), 6u);
+    EXPECT_EQ(failed_files, (std::vector<std::pair<size_t, size_t>>{{6, 1}}));
     std::set<std::string> expected{"p6", "p6.pairs"};
     for (int i = 0; i < 6; ++i) expected.insert({"p" + std::to_string(i), "p" + std::to_string(i) + ".pairs"});
     EXPECT_EQ(dir.Listing(), expected) << jobs;
@@ -208,10 +236,30 @@ TEST(RenderJobs, AWriteFailureLeavesThePicturesBeforeIt) {
     const auto run = RunInProcess({"--canvas-width", "40", "--canvas-height", "30", "--repeat", "8", "--seed", "0",
                                    "--jobs", jobs, "--out", dir / "p{seed}.png"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, std::string(msg::kWriteError) +
-                           "\nvorlane-render: stopped after 3 of 8 pictures; no manifest was written\n");
+    EXPECT_EQ(run.err, "vorlane-render: --out: " + std::string(msg::kWriteError) +
+                           " (writing the file failed, for instance on a full disk)\n"
+                           "vorlane-render: stopped after 3 of 8 pictures; no manifest was written\n");
     EXPECT_EQ(dir.Listing(), (std::set<std::string>{"p0.png", "p1.png", "p2.png", "p3.png", "p4.png"})) << jobs;
     EXPECT_EQ(ReadAll(dir / "p4.png"), "old");
+  }
+}
+
+// A pairs file that fails to be written is named by its option, and its
+// picture, already in place, is not counted as written.
+TEST(RenderJobs, APairsFileFailureNamesItsOption) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  for (const char* jobs : {"1", "3"}) {
+    TempDir dir;
+    std::filesystem::create_symlink("/dev/full", dir / "p2.csv");
+    const auto run = RunInProcess({"--canvas-width", "40", "--canvas-height", "30", "--repeat", "6", "--seed", "0",
+                                   "--background", "100", "--jobs", jobs, "--out", dir / "p{seed}.png", "--pairs",
+                                   dir / "p{seed}.csv"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "vorlane-render: --pairs: " + std::string(msg::kWriteError) +
+                           " (writing the file failed, for instance on a full disk)\n"
+                           "vorlane-render: stopped after 2 of 6 pictures; no manifest was written\n");
+    EXPECT_EQ(dir.Listing(), (std::set<std::string>{"p0.png", "p0.csv", "p1.png", "p1.csv", "p2.png", "p2.csv"}))
+        << jobs;
   }
 }
 
