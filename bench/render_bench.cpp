@@ -39,6 +39,9 @@ constexpr int kPictures = 100;
 void BM_RenderSet(benchmark::State& state) {
   const auto stimulus = static_cast<vorlane::StimulusType>(state.range(0));
   const bool png = state.range(1) != 0;
+  // Gaussian dots of mixed polarity on a mid-grey background: the research
+  // picture, drawn from the engine's pairs.
+  const bool gaussian = state.range(2) != 0;
   ScratchFolder folder;
   if (folder.path().empty()) {
     state.SkipWithError("no temporary folder");
@@ -48,21 +51,28 @@ void BM_RenderSet(benchmark::State& state) {
       "--stimulus", std::string(vorlane::render::StimulusName(stimulus)), "--sn-ratio", "0:95:5", "--repeat", "5",
       "--seed",     "1",
       "--out",      (folder.path() / (png ? "sn{sn}_{n}.png" : "sn{sn}_{n}.bmp")).string()};
-  vorlane::FixedClock clock;
+  std::vector<std::string> run_args = args;
+  if (gaussian) {
+    run_args.insert(run_args.end(), {"--dot-shape", "gaussian", "--background", "128", "--polarity", "mixed"});
+  }
+  vorlane::render::FixedSeedSource clock;
   for (auto _ : state) {
     std::ostringstream out, err;
-    if (vorlane::render::RunRender(args, out, err, clock, false) != vorlane::render::kExitOk) {
+    if (vorlane::render::RunRender(run_args, out, err, clock, false) != vorlane::render::kExitOk) {
       state.SkipWithError(err.str().c_str());
       return;
     }
   }
   state.SetItemsProcessed(state.iterations() * kPictures);
-  state.SetLabel(std::string(vorlane::render::StimulusName(stimulus)) + (png ? " png" : " bmp"));
+  state.SetLabel(std::string(vorlane::render::StimulusName(stimulus)) + (png ? " png" : " bmp") +
+                 (gaussian ? " gaussian on grey" : ""));
 }
 
 BENCHMARK(BM_RenderSet)
-    ->ArgsProduct({{vorlane::kSpiral, vorlane::kParallel, vorlane::kHyperbolic}, {0, 1}})
-    ->ArgNames({"stimulus", "png"})
+    ->ArgsProduct({{vorlane::kSpiral, vorlane::kParallel, vorlane::kHyperbolic}, {0, 1}, {0}})
+    ->Args({vorlane::kSpiral, 0, 1})
+    ->Args({vorlane::kSpiral, 1, 1})
+    ->ArgNames({"stimulus", "png", "gaussian"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);

@@ -70,6 +70,9 @@ class PairMaker {
             {WrapSub(ends.p2.x, offset_), WrapSub(ends.p2.y, offset_)}};
   }
   PairEnds operator()(Point dot, const AngleTrig& trig) const { return Ends(dot, Partner(dot), trig); }
+  // The amount subtracted from all four end-point coordinates (the parallel
+  // pattern's half shift; 0 for the others).
+  int32_t Offset() const { return offset_; }
 
  private:
   StimulusType type_;

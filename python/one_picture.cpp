@@ -13,8 +13,10 @@ namespace vorlane::python {
 
 namespace {
 
-// Options that concern files or sets, which a picture in memory has no use for.
-constexpr std::array<std::string_view, 4> kSetOptions{"--out", "--manifest", "--repeat", "--help"};
+// The options a picture in memory takes: the stimulus, the window's fields and
+// the seed. Those of files, sets and the grey research picture are not keywords
+// (the picture here is the engine's own).
+constexpr std::array<std::string_view, 4> kPictureOptions{"--stimulus", "--style", "--field", "--seed"};
 
 // The picture is planned as the PNG that vorlane-render would write, so that
 // the settings a PNG cannot hold are refused here as there.
@@ -34,9 +36,8 @@ Failure WithoutPlannedName(const Failure& failure) {
 }  // namespace
 
 bool IsPictureOption(std::string_view option) {
-  const auto& names = render::OptionNames();
-  return std::find(names.begin(), names.end(), option) != names.end() &&
-         std::find(kSetOptions.begin(), kSetOptions.end(), option) == kSetOptions.end();
+  return std::find(kPictureOptions.begin(), kPictureOptions.end(), option) != kPictureOptions.end() ||
+         std::any_of(kFields.begin(), kFields.end(), [&](const FieldInfo& info) { return info.option == option; });
 }
 
 OnePicture DrawOnePicture(const std::vector<std::string>& args) {

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "random_source.h"
 #include "render_run.h"
 #include "save_signals.h"
 
@@ -24,6 +23,6 @@ int main(int argc, char** argv) {
     if (fd == STDOUT_FILENO) std::cout.setstate(std::ios::badbit);
   }
   const std::vector<std::string> args(argv + 1, argv + argc);
-  vorlane::SystemClock clock;
-  return vorlane::render::RunRender(args, std::cout, std::cerr, clock, ::isatty(STDERR_FILENO) == 1);
+  vorlane::render::EntropySeedSource seeds;
+  return vorlane::render::RunRender(args, std::cout, std::cerr, seeds, ::isatty(STDERR_FILENO) == 1);
 }

@@ -1,17 +1,33 @@
 #pragma once
 // Writes a drawn picture: a 32-bit BMP file exactly as the window saves it,
-// or PNG (through Qt's image writer) for a name ending in ".png".
+// PNG (greyscale: 1 bit for a black-and-white picture, 8 bits otherwise) or
+// TIFF through Qt's image writer, chosen by the name's extension.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "drawing_surface.h"
 #include "failure.h"
+#include "grey_picture.h"
 
 namespace vorlane::render {
+
+enum class PictureFormat { Bmp, Png, Tiff };
+
+// The format of a name: .bmp, .png, .tif or .tiff in any case; a name
+// without an extension is a BMP file, as the window saves it. Empty for any
+// other extension.
+std::optional<PictureFormat> PictureFormatOf(std::string_view name);
+
+// Whether Qt's TIFF plugin is there to write .tif and .tiff.
+bool TiffAvailable();
+
+// "bmp, png, tif or tiff": the extensions this installation writes.
+std::string WritableExtensions();
 
 // True for a name ending in ".png", in any case. Inline, as the size checks
 // below: the set plan uses them, and the plan is part of the Qt-free core that
@@ -46,5 +62,9 @@ std::vector<char> EncodePng(const DrawingSurface& surface);
 // the new one is complete. Fails as the window's save does, and, before the
 // file is touched, for a PNG size out of range (CheckPngSize).
 void WritePicture(const DrawingSurface& surface, const std::string& file);
+
+// Writes a grey picture in the name's format; a BMP holds each level in all
+// three colours. Fails as WritePicture above does.
+void WritePicture(const GreyPicture& picture, const std::string& file);
 
 }  // namespace vorlane::render

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "research_options.h"
 #include "settings.h"
 
 namespace vorlane::render {
@@ -36,6 +37,10 @@ struct Options {
   uint32_t repeat = 1;
   std::string out;                      // the output name pattern
   std::optional<std::string> manifest;  // --manifest, when given
+  ResearchOptions research;
+  // The lengths among the fields given in degrees, indexed by Field: their
+  // texts above then hold the whole pixels they convert to.
+  std::array<std::optional<double>, 8> field_degrees;
   bool help = false;
   bool version = false;  // --version: print the version and nothing else
 
@@ -44,7 +49,9 @@ struct Options {
   std::string& Text(Field f) { return texts[static_cast<size_t>(f)]; }
 };
 
-// Parses the arguments (without the program name). Throws UsageError.
+// Parses the arguments (without the program name). Throws UsageError. --help
+// and --version win over everything after them; "--" ends the options (the
+// program takes no other arguments); an option may be given once.
 Options ParseOptions(const std::vector<std::string>& args);
 
 // The text that --help prints.

@@ -235,6 +235,16 @@ SetPlan PlanSet(const Options& options, uint32_t seed) {
     }
   }
 
+  // A canvas without pixels makes no picture in any format; named by its
+  // option, as every refused value is.
+  if (v.CanvasWidth <= 0) {
+    throw Failure("--canvas-width: " + std::to_string(v.CanvasWidth) +
+                  " (a picture needs a canvas at least 1 pixel wide)");
+  }
+  if (v.CanvasHeight <= 0) {
+    throw Failure("--canvas-height: " + std::to_string(v.CanvasHeight) +
+                  " (a picture needs a canvas at least 1 pixel high)");
+  }
   if (!PngTakesSize(v.CanvasWidth, v.CanvasHeight)) {
     for (const Picture& p : plan.pictures) {
       if (IsPngName(p.file)) CheckPngSize(v.CanvasWidth, v.CanvasHeight, p.file);

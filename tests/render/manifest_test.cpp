@@ -9,6 +9,7 @@
 namespace vorlane::render {
 namespace {
 
+using testing::FirstColumns;
 using testing::ReadAll;
 using testing::RunInProcess;
 using testing::TempDir;
@@ -21,7 +22,7 @@ TEST(RenderManifest, OneLinePerPictureWithEverySettingAndSeed) {
                                  "--sn-ratio", "10:0:10", "--repeat", "2", "--seed", "4294967295", "--out",
                                  dir / "{stimulus}-{sn}-{n}.bmp"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadAll(dir / "manifest.csv"),
+  EXPECT_EQ(FirstColumns(ReadAll(dir / "manifest.csv"), 14),
             "file,stimulus,style,field,canvas_width,canvas_height,block_size_x,block_size_y,dot_size,shift_distance,"
             "phi,sn_ratio,seed,n\n"
             "hyperbolic-10-0.bmp,hyperbolic,lines,square,40,30,4,5,-2,6,45,10,4294967295,0\n"
@@ -47,7 +48,7 @@ TEST(RenderManifest, RelativeNamesAndCsvQuoting) {
                                  "9", "--out", dir / "pictures/sn {sn}, \"{seed}\".png", "--manifest",
                                  dir / "lists/set.csv"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadAll(dir / "lists/set.csv"),
+  EXPECT_EQ(FirstColumns(ReadAll(dir / "lists/set.csv"), 14),
             "file,stimulus,style,field,canvas_width,canvas_height,block_size_x,block_size_y,dot_size,shift_distance,"
             "phi,sn_ratio,seed,n\n"
             "\"../pictures/sn 0, \"\"9\"\".png\",spiral,dots,circular,20,20,10,10,2,10,60,0,9,0\n"
@@ -63,7 +64,7 @@ TEST(RenderManifest, OnlyForSetsOrWhenAskedFor) {
                           dir / "two.csv"})
                 .status,
             0);
-  EXPECT_EQ(ReadAll(dir / "two.csv"),
+  EXPECT_EQ(FirstColumns(ReadAll(dir / "two.csv"), 14),
             "file,stimulus,style,field,canvas_width,canvas_height,block_size_x,block_size_y,dot_size,shift_distance,"
             "phi,sn_ratio,seed,n\n"
             "two.bmp,spiral,dots,circular,20,600,10,10,2,10,60,100,3,0\n");
@@ -77,12 +78,13 @@ TEST(RenderManifest, ALineRemakesItsPicture) {
                          false, 61234567)
                 .status,
             0);
-  // The second line's picture, from the clock's seed plus one.
+  // The second line's picture, from the drawn seed plus one.
   ASSERT_EQ(RunInProcess({"--stimulus", "parallel", "--canvas-width", "90", "--canvas-height", "70", "--sn-ratio",
                           "20", "--seed", "61234568", "--out", dir / "again.bmp"})
                 .status,
             0);
-  EXPECT_NE(ReadAll(dir / "manifest.csv").find("\ns20n1.bmp,parallel,dots,circular,90,70,10,10,2,10,60,20,61234568,1\n"),
+  EXPECT_NE(FirstColumns(ReadAll(dir / "manifest.csv"), 14)
+                .find("\ns20n1.bmp,parallel,dots,circular,90,70,10,10,2,10,60,20,61234568,1\n"),
             std::string::npos);
   EXPECT_TRUE(ReadAll(dir / "again.bmp") == ReadAll(dir / "s20n1.bmp"));
 }

@@ -140,7 +140,7 @@ TEST(RenderPng, KeepsOtherColoursExactly) {
 
 TEST(RenderOutput, FormatFollowsTheNameAndReplacesAnExistingFile) {
   TempDir dir;
-  for (const char* name : {"a.bmp", "b", "c.png.bak", "d.jpg", "e.png", "f.Png"}) {
+  for (const char* name : {"a.bmp", "b", "c.BMP", "e.png", "f.Png"}) {
     testing::WriteAll(dir / name, "old content");
     const auto run = RunInProcess({"--seed", "5", "--canvas-width", "64", "--canvas-height", "48", "--out", dir / name});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -154,7 +154,7 @@ TEST(RenderOutput, FormatFollowsTheNameAndReplacesAnExistingFile) {
           << name;
     }
   }
-  EXPECT_EQ(dir.Listing(), (std::set<std::string>{"a.bmp", "b", "c.png.bak", "d.jpg", "e.png", "f.Png"}));
+  EXPECT_EQ(dir.Listing(), (std::set<std::string>{"a.bmp", "b", "c.BMP", "e.png", "f.Png"}));
 }
 
 }  // namespace

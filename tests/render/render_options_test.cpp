@@ -76,14 +76,105 @@ TEST(RenderOptions, ChoicesSeedRepeatAndManifest) {
   EXPECT_EQ(p.out, "y");
 }
 
+TEST(RenderOptions, ResearchOptionsAndLengthsInDegrees) {
+  EXPECT_FALSE(ParseOptions({"--out", "x"}).research.ChangesPicture());
+  EXPECT_FALSE(ParseOptions({"--out", "x", "--background", "255", "--polarity", "black", "--contrast", "1",
+                             "--dot-shape", "square", "--coherence-rule", "per-pair", "--orientation-jitter", "0",
+                             "--pixels-per-degree", "30", "--pairs", "p.csv"})
+                   .research.ChangesPicture());
+  const Options o = ParseOptions({"--out",
+                                  "x.png",
+                                  "--background",
+                                  "128",
+                                  "--polarity",
+                                  "opposite",
+                                  "--contrast",
+                                  "0.25",
+                                  "--dot-shape",
+                                  "disc",
+                                  "--aperture-inner",
+                                  "2deg",
+                                  "--aperture-edge",
+                                  "12",
+                                  "--fixation",
+                                  "0.5deg",
+                                  "--pixels-per-degree",
+                                  "30.5",
+                                  "--orientation-jitter",
+                                  "7.5",
+                                  "--coherence-rule",
+                                  "exact",
+                                  "--pairs",
+                                  "p{n}.csv",
+                                  "--shift-distance=0.5deg",
+                                  "--dot-size",
+                                  "+0.1deg",
+                                  "--canvas-width",
+                                  "  600"});
+  const ResearchOptions& r = o.research;
+  EXPECT_EQ(r.background, 128);
+  EXPECT_EQ(r.polarity, Polarity::Opposite);
+  EXPECT_EQ(r.contrast, 0.25);
+  EXPECT_EQ(r.dot_shape, DotShape::Disc);
+  EXPECT_EQ(r.aperture_inner, 61);
+  EXPECT_EQ(r.aperture_inner_deg, 2.0);
+  EXPECT_EQ(r.aperture_edge, 12);
+  EXPECT_FALSE(r.aperture_edge_deg.has_value());
+  EXPECT_EQ(r.fixation, 15);  // 15.25
+  EXPECT_EQ(r.pixels_per_degree, 30.5);
+  EXPECT_EQ(r.orientation_jitter, 7.5);
+  EXPECT_EQ(r.coherence_rule, CoherenceRule::Exact);
+  EXPECT_EQ(r.pairs, "p{n}.csv");
+  EXPECT_EQ(o.Text(Field::ShiftDistance), "15");  // 15.25
+  EXPECT_EQ(o.field_degrees[size_t(Field::ShiftDistance)], 0.5);
+  EXPECT_EQ(o.Text(Field::DotSize), "3");  // 3.05
+  EXPECT_EQ(o.Text(Field::CanvasWidth), "  600");
+  EXPECT_FALSE(o.field_degrees[size_t(Field::CanvasWidth)].has_value());
+  EXPECT_TRUE(r.ChangesPicture());
+}
+
 TEST(RenderOptions, HelpWinsOverEverythingElse) {
   EXPECT_TRUE(ParseOptions({"--help"}).help);
   EXPECT_TRUE(ParseOptions({"--phi", "1", "-h", "--bogus"}).help);
+  EXPECT_TRUE(ParseOptions({"--phi", "1", "--version", "--bogus"}).version);
   const std::string usage = UsageText();
-  for (const char* word : {"--stimulus", "--style", "--field", "--canvas-width", "--canvas-height", "--block-size-x",
-                           "--block-size-y", "--dot-size", "--shift-distance", "--phi", "--sn-ratio", "FROM:TO:STEP",
-                           "--seed", "--repeat", "--out", "--manifest", "--help", "{sn}", "{seed}", "{stimulus}", "{n}",
-                           ".png", "manifest.csv", "Exit status"}) {
+  for (const char* word : {"--stimulus",
+                           "--style",
+                           "--field",
+                           "--canvas-width",
+                           "--canvas-height",
+                           "--block-size-x",
+                           "--block-size-y",
+                           "--dot-size",
+                           "--shift-distance",
+                           "--phi",
+                           "--sn-ratio",
+                           "FROM:TO:STEP",
+                           "--seed",
+                           "--repeat",
+                           "--out",
+                           "--manifest",
+                           "--help",
+                           "{sn}",
+                           "{seed}",
+                           "{stimulus}",
+                           "{n}",
+                           ".png",
+                           "manifest.csv",
+                           "Exit status",
+                           "--background",
+                           "--polarity",
+                           "--contrast",
+                           "--dot-shape",
+                           "--aperture-inner",
+                           "--aperture-edge",
+                           "--fixation",
+                           "--pixels-per-degree",
+                           "--orientation-jitter",
+                           "--coherence-rule",
+                           "--pairs",
+                           "--version",
+                           ".tiff"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
 }
@@ -137,14 +228,26 @@ TEST_P(RenderUsageError, IsRefusedWithItsReason) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RenderUsageError,
     ::testing::Values(
-        UsageCase{{}, "--out is required"},
-        UsageCase{{"--phi", "10"}, "--out is required"},
+        UsageCase{{}, "--out is required"}, UsageCase{{"--phi", "10"}, "--out is required"},
         UsageCase{{"--out", "x.bmp", "--colour", "red"}, "unknown option '--colour'"},
         UsageCase{{"--out", "x.bmp", "extra"}, "unexpected argument 'extra'"},
         UsageCase{{"--out", "x.bmp", "-p"}, "unexpected argument '-p'"},
-        UsageCase{{"--out", "x.bmp", "--"}, "unexpected argument '--'"},
-        UsageCase{{"--out", "x.bmp", "--phi"}, "--phi needs a value"},
-        UsageCase{{"--out"}, "--out needs a value"},
+        UsageCase{{"--out", "x.bmp", "--", "--phi"}, "unexpected argument '--phi'"},
+        UsageCase{{"--", "--out", "x.bmp"}, "unexpected argument '--out'"},
+        UsageCase{{"--out", "x.bmp", "--colour"}, "unknown option '--colour'"},
+        UsageCase{{"--out", "x.bmp", "--out", "y.bmp"}, "--out is given more than once"},
+        UsageCase{{"--out", "x.bmp", "--aperture-inner", "-3"},
+                  "--aperture-inner: '-3' is not a whole number of pixels (or degrees, such as 0.5deg)"},
+        UsageCase{{"--out", "x.bmp", "--pixels-per-degree", "0", "--fixation", "1deg"},
+                  "--pixels-per-degree: '0' is not a number of pixels above 0"},
+        UsageCase{{"--out", "x.bmp", "--pixels-per-degree", "40", "--shift-distance", "0.2.5deg"},
+                  "--shift-distance: '0.2.5deg' is not a number of degrees (such as 0.25deg)"},
+        UsageCase{{"--out", "x.bmp", "--dot-shape", "circle"}, "--dot-shape: 'circle' is not square, disc or gaussian"},
+        UsageCase{{"--out", "x.bmp", "--coherence-rule", "nested"},
+                  "--coherence-rule: 'nested' is not per-pair or exact"},
+        UsageCase{{"--out", "x.bmp", "--orientation-jitter", "-1"},
+                  "--orientation-jitter: '-1' is not a number of degrees, 0 or more"},
+        UsageCase{{"--out", "x.bmp", "--phi"}, "--phi needs a value"}, UsageCase{{"--out"}, "--out needs a value"},
         UsageCase{{"--out", "x", "--stimulus", "circle"}, "--stimulus: 'circle' is not spiral, parallel or hyperbolic"},
         UsageCase{{"--out", "x", "--stimulus", "Spiral"}, "--stimulus: 'Spiral' is not spiral, parallel or hyperbolic"},
         UsageCase{{"--out", "x", "--stimulus", "spiral,"}, "--stimulus: '' is not spiral, parallel or hyperbolic"},
@@ -152,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--out", "x", "--style", "dot"}, "--style: 'dot' is not dots or lines"},
         UsageCase{{"--out", "x", "--field", "round"}, "--field: 'round' is not square or circular"},
         UsageCase{{"--out", "x", "--seed", "-1"}, "--seed: '-1' is not a whole number from 0 to 4294967295"},
-        UsageCase{{"--out", "x", "--seed", "4294967296"}, "--seed: '4294967296' is not a whole number from 0 to 4294967295"},
+        UsageCase{{"--out", "x", "--seed", "4294967296"},
+                  "--seed: '4294967296' is not a whole number from 0 to 4294967295"},
         UsageCase{{"--out", "x", "--seed", " 5"}, "--seed: ' 5' is not a whole number from 0 to 4294967295"},
         UsageCase{{"--out", "x", "--seed", ""}, "--seed: '' is not a whole number from 0 to 4294967295"},
         UsageCase{{"--out", "x", "--repeat", "0"}, "--repeat: '0' is not a whole number from 1 to 1000000"},

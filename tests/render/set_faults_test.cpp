@@ -93,7 +93,9 @@ TEST(RenderSetFaults, EveryFolderIsCheckedBeforeTheFirstPicture) {
     set.insert(set.end(), args.begin(), args.end());
     const auto run = RunProgram(set, dir, AsOrdinaryUser);
     EXPECT_EQ(run.status, 1) << message;
-    EXPECT_EQ(run.err, message + "\n");
+    EXPECT_EQ(run.err, "vorlane-render: --out: " + message +
+                           " (the file cannot be created: its folder is missing, it is a folder, or it may not be "
+                           "written)\n");
   }
   EXPECT_EQ(dir.Listing(), (std::set<std::string>{"0", "1", "spiral"}));
 }
@@ -105,7 +107,7 @@ TEST(RenderSetFaults, MemoryThatGivesOutWhilePlanningIsReported) {
     ::setrlimit(RLIMIT_DATA, &data);
   });
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "システム リソースが足りません\n");
+  EXPECT_EQ(run.err, "vorlane-render: システム リソースが足りません (not enough memory for the picture)\n");
   EXPECT_TRUE(dir.Listing().empty());
 }
 
@@ -157,7 +159,9 @@ TEST(RenderSetFaults, AReaderThatQuitsEarlyGivesTheWriteError) {
   ::close(write_end);
   ::waitpid(reader, nullptr, 0);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "ストリームへの書き込みエラー\n");
+  EXPECT_EQ(run.err,
+            "vorlane-render: --out: ストリームへの書き込みエラー (writing the file failed, for instance on a full "
+            "disk)\n");
 }
 
 // Two runs on one set: the second is refused while the first writes. The
@@ -210,7 +214,7 @@ TEST(RenderSetFaults, PngLimitsAndMemory) {
   const auto run =
       RunProgram({"--canvas-width", "1", "--canvas-height", "1000001", "--seed", "1", "--out", dir / "tall.png"}, dir);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "a PNG picture has at most 1000000 pixels a side: '" + (dir / "tall.png") + "'\n");
+  EXPECT_EQ(run.err, "vorlane-render: a PNG picture has at most 1000000 pixels a side: '" + (dir / "tall.png") + "'\n");
   EXPECT_TRUE(dir.Listing().empty());
 
   const DrawingSurface large(6000, 6000);

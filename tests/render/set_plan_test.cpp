@@ -346,18 +346,5 @@ TEST(RenderSetPlan, RefusesBadPatternsAndTooLargeSets) {
   }
 }
 
-TEST(RenderSetPlan, PngNeedsAPictureOfAtLeastOnePixel) {
-  EXPECT_NO_THROW(PlanSet(SetOptions({"--canvas-width", "0", "--out", "x.bmp"}), 0));
-  EXPECT_NO_THROW(PlanSet(SetOptions({"--canvas-width", "1", "--canvas-height", "1", "--out", "x.png"}), 0));
-  for (const char* size : {"--canvas-width", "--canvas-height"}) {
-    try {
-      PlanSet(SetOptions({size, "-5", "--out", "x.PNG"}), 0);
-      ADD_FAILURE() << size << " accepted";
-    } catch (const Failure& f) {
-      EXPECT_STREQ(f.what(), "a PNG picture needs a canvas of at least 1 x 1 pixels: 'x.PNG'");
-    }
-  }
-}
-
 }  // namespace
 }  // namespace vorlane::render

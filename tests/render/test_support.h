@@ -74,13 +74,13 @@ struct RunResult {
   std::string err;
 };
 
-// RunRender in this process, with a clock that reads clock_ms.
+// RunRender in this process; a run without --seed takes clock_ms as its seed.
 inline RunResult RunInProcess(const std::vector<std::string>& args, bool show_progress = false,
                               uint32_t clock_ms = 0) {
   std::ostringstream out, err;
-  FixedClock clock(clock_ms);
+  FixedSeedSource seeds(clock_ms);
   RunResult r;
-  r.status = RunRender(args, out, err, clock, show_progress);
+  r.status = RunRender(args, out, err, seeds, show_progress);
   r.out = out.str();
   r.err = err.str();
   return r;
@@ -121,6 +121,50 @@ inline RunResult RunProgram(const std::vector<std::string>& args, const TempDir&
   fs::remove(out_name);
   fs::remove(err_name);
   return r;
+}
+
+// The CSV text with only the first n fields of each line, quoting kept as it
+// stands: the manifest's columns that every manifest had from the start.
+inline std::string FirstColumns(const std::string& csv, size_t n) {
+  std::string kept;
+  size_t field = 0;
+  bool quoted = false;
+  for (char c : csv) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && c == '\n') {
+      kept += c;
+      field = 0;
+      continue;
+    }
+    if (!quoted && c == ',') ++field;
+    if (field < n) kept += c;
+  }
+  return kept;
+}
+
+// The fields of each line of a CSV text (quotes undone).
+inline std::vector<std::vector<std::string>> CsvRows(const std::string& csv) {
+  std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+  bool quoted = false;
+  for (size_t k = 0; k < csv.size(); ++k) {
+    const char c = csv[k];
+    if (c == '"') {
+      if (quoted && k + 1 < csv.size() && csv[k + 1] == '"') {
+        rows.back().back() += '"';
+        ++k;
+      } else {
+        quoted = !quoted;
+      }
+    } else if (!quoted && c == ',') {
+      rows.back().emplace_back();
+    } else if (!quoted && c == '\n') {
+      rows.emplace_back(1);
+    } else {
+      rows.back().back() += c;
+    }
+  }
+  if (rows.back().size() == 1 && rows.back()[0].empty()) rows.pop_back();
+  return rows;
 }
 
 }  // namespace vorlane::render::testing

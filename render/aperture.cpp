@@ -1,0 +1,59 @@
+#include "aperture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dot_shapes.h"
+#include "int32_math.h"
+
+namespace vorlane::render {
+
+namespace {
+double Ramp(double inside, double edge) {
+  if (inside <= 0) return 0;
+  if (inside >= edge) return 1;
+  return 0.5 - 0.5 * std::cos(3.14159265358979323846 * inside / edge);
+}
+}  // namespace
+
+bool OutsideInnerAperture(Point dot, Point partner, int32_t offset, double dot_offset, int32_t inner,
+                          int32_t canvas_width, int32_t canvas_height) {
+  if (inner <= 0) return true;
+  const double mx = (double(dot.x) + partner.x) / 2 - offset + dot_offset - canvas_width / 2.0;
+  const double my = (double(dot.y) + partner.y) / 2 - offset + dot_offset - canvas_height / 2.0;
+  const double half_length = std::hypot(double(partner.x) - dot.x, double(partner.y) - dot.y) / 2;
+  return std::hypot(mx, my) >= inner + half_length + std::sqrt(0.5);
+}
+
+std::vector<float> ApertureEnvelope(int32_t width, int32_t height, bool circular, int32_t inner, int32_t edge) {
+  std::vector<float> envelope(size_t(std::max(width, 0)) * size_t(std::max(height, 0)), 1.0f);
+  if (edge <= 0) return envelope;
+  const double cx = width / 2.0, cy = height / 2.0, outer = height / 2.0;
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const double px = x + 0.5, py = y + 0.5;
+      const double r = std::hypot(px - cx, py - cy);
+      const double to_outer = circular ? outer - r : std::min(std::min(px, width - px), std::min(py, height - py));
+      double g = Ramp(to_outer, edge);
+      if (inner > 0) g *= Ramp(r - inner, edge);
+      envelope[size_t(y) * size_t(width) + size_t(x)] = static_cast<float>(g);
+    }
+  }
+  return envelope;
+}
+
+void DrawFixation(std::vector<double>& levels, int32_t width, int32_t height, int32_t diameter, double level) {
+  if (diameter <= 0) return;
+  const double cx = width / 2.0, cy = height / 2.0, r = diameter / 2.0;
+  const int32_t x0 = std::max(0, int32_t(std::floor(cx - r))), x1 = std::min(width - 1, int32_t(std::ceil(cx + r)));
+  const int32_t y0 = std::max(0, int32_t(std::floor(cy - r))), y1 = std::min(height - 1, int32_t(std::ceil(cy + r)));
+  for (int32_t y = y0; y <= y1; ++y) {
+    for (int32_t x = x0; x <= x1; ++x) {
+      const double a = DiscCoverage(cx, cy, r, x, y);
+      double& v = levels[size_t(y) * size_t(width) + size_t(x)];
+      v = v * (1 - a) + level * a;
+    }
+  }
+}
+
+}  // namespace vorlane::render

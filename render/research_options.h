@@ -1,0 +1,68 @@
+#pragma once
+// The research options of vorlane-render: appearance (background, polarity,
+// contrast, dot shape), aperture (inner radius, soft edge, fixation mark),
+// units (pixels per degree), orientation jitter, the coherence rule and the
+// pairs file. Their defaults draw exactly the engine's picture.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "settings.h"
+
+namespace vorlane::render {
+
+enum class Polarity { Black, White, Mixed, Opposite };
+enum class DotShape { Square, Disc, Gaussian };
+enum class CoherenceRule { PerPair, Exact };
+
+std::string_view PolarityName(Polarity polarity);
+std::string_view DotShapeName(DotShape shape);
+std::string_view CoherenceRuleName(CoherenceRule rule);
+
+struct ResearchOptions {
+  int32_t background = 255;  // grey level 0..255
+  Polarity polarity = Polarity::Black;
+  double contrast = 1.0;  // 0..1
+  DotShape dot_shape = DotShape::Square;
+  int32_t aperture_inner = 0;  // pixels: no end point closer than this to the centre
+  int32_t aperture_edge = 0;   // pixels of raised-cosine fall-off inside each aperture edge
+  int32_t fixation = 0;        // pixels: diameter of the fixation mark, 0 for none
+  std::optional<double> pixels_per_degree;
+  double orientation_jitter = 0;  // degrees, standard deviation
+  CoherenceRule coherence_rule = CoherenceRule::PerPair;
+  std::optional<std::string> pairs;  // the --pairs name pattern
+  // The lengths above as given in degrees (converted with pixels_per_degree),
+  // for the manifest; empty when given in pixels.
+  std::optional<double> aperture_inner_deg, aperture_edge_deg, fixation_deg;
+
+  // True when the picture differs from the engine's own picture: the file
+  // then holds the research picture instead of the engine's surface.
+  bool ChangesPicture() const {
+    return background != 255 || polarity != Polarity::Black || contrast != 1.0 || dot_shape != DotShape::Square ||
+           aperture_inner > 0 || aperture_edge > 0 || fixation > 0 || orientation_jitter != 0 ||
+           coherence_rule != CoherenceRule::PerPair;
+  }
+};
+
+// Levels of a pair's dots for a background and contrast: a black dot has
+// background * (1 - contrast), a white one background + (255 - background) * contrast.
+inline double BlackLevel(int32_t background, double contrast) { return background * (1.0 - contrast); }
+inline double WhiteLevel(int32_t background, double contrast) { return background + (255.0 - background) * contrast; }
+
+// A grey level as a byte: rounded half to even, kept within 0..255.
+uint8_t LevelByte(double level);
+
+// The numeric fields that are lengths, and so also take degrees: all but the
+// angle and the SN ratio.
+inline bool IsLength(Field f) { return f != Field::Phi && f != Field::SNRatio; }
+
+// Degrees to whole pixels: degrees * pixels_per_degree rounded half to even.
+// Empty when the result leaves the signed 32-bit range.
+std::optional<int32_t> DegreesToPixels(double degrees, double pixels_per_degree);
+
+// A decimal number: optional sign, digits, optional fraction ("0.25", "-3",
+// ".5"); nothing else, no spaces, no exponent.
+std::optional<double> ParseDecimal(std::string_view text);
+
+}  // namespace vorlane::render
