@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 
+#include "entropy_seed.h"
 #include "failure.h"
 #include "manifest.h"
 #include "pairs_file.h"
@@ -93,10 +94,7 @@ void PrintUsageError(std::ostream& err, const std::string& reason) {
 
 }  // namespace
 
-uint32_t EntropySeedSource::NewSeed() {
-  std::random_device device;
-  return static_cast<uint32_t>(device());
-}
+uint32_t EntropySeedSource::NewSeed() { return EntropySeed(); }
 
 int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, SeedSource& seeds,
               bool show_progress) {
