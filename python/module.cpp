@@ -114,9 +114,10 @@ py::dict PairColumns(const std::vector<render::PairRecord>& pairs) {
   using render::PairRecord;
   py::dict columns;
   const std::pair<const char*, int32_t PairRecord::*> kIntegers[] = {
-      {"column", &PairRecord::column},       {"row", &PairRecord::row},   {"dot_x", &PairRecord::dot_x},
-      {"dot_y", &PairRecord::dot_y},         {"partner_x", &PairRecord::partner_x},
-      {"partner_y", &PairRecord::partner_y}, {"p1_x", &PairRecord::p1_x}, {"p1_y", &PairRecord::p1_y},
+      {"column", &PairRecord::column},       {"row", &PairRecord::row},
+      {"dot_x", &PairRecord::dot_x},         {"dot_y", &PairRecord::dot_y},
+      {"partner_x", &PairRecord::partner_x}, {"partner_y", &PairRecord::partner_y},
+      {"p1_x", &PairRecord::p1_x},           {"p1_y", &PairRecord::p1_y},
       {"p2_x", &PairRecord::p2_x},           {"p2_y", &PairRecord::p2_y}};
   for (const auto& [name, member] : kIntegers) {
     columns[name] = Column<int32_t>(pairs, [member = member](const PairRecord& r) { return r.*member; });

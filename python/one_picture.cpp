@@ -5,8 +5,8 @@
 #include <memory>
 #include <sstream>
 
-#include "failure.h"
 #include "entropy_seed.h"
+#include "failure.h"
 #include "render_options.h"
 #include "run_messages.h"
 #include "set_plan.h"
