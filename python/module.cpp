@@ -9,10 +9,12 @@
 
 #include "failure.h"
 #include "one_picture.h"
+#include "pairs_file.h"
 #include "render_options.h"
 #include "version.h"
 
 namespace py = pybind11;
+using namespace pybind11::literals;
 
 namespace vorlane::python {
 namespace {
@@ -76,9 +78,18 @@ Call ReadSettings(const std::string& function, const py::kwargs& settings) {
 }
 
 OnePicture Draw(const std::vector<std::string>& args) {
-  // Everything from here on is the renderer's C++ on objects of this call.
-  py::gil_scoped_release release;
-  return DrawOnePicture(args);
+  OnePicture drawn;
+  {
+    // Everything in here is the renderer's C++ on objects of this call.
+    py::gil_scoped_release release;
+    drawn = DrawOnePicture(args);
+  }
+  // The renderer's warnings about settings that make no stimulus, as Python
+  // warnings of the calling line (errors where the caller asked for that).
+  for (const std::string& warning : drawn.warnings) {
+    if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1) != 0) throw py::error_already_set();
+  }
+  return drawn;
 }
 
 // The picture's levels as a rows x columns uint8 array that owns them.
@@ -89,12 +100,52 @@ py::array_t<uint8_t> ToArray(render::GreyPicture&& picture) {
                               levels->data(), owner);
 }
 
+// One column of the pairs, read from every record.
+template <typename T, typename Read>
+py::array_t<T> Column(const std::vector<render::PairRecord>& pairs, Read read) {
+  py::array_t<T> column(static_cast<py::ssize_t>(pairs.size()));
+  auto cells = column.template mutable_unchecked<1>();
+  for (size_t i = 0; i < pairs.size(); ++i) cells(static_cast<py::ssize_t>(i)) = read(pairs[i]);
+  return column;
+}
+
+// The columns of the renderer's pairs file, in its order and with its names.
+py::dict PairColumns(const std::vector<render::PairRecord>& pairs) {
+  using render::PairRecord;
+  py::dict columns;
+  const std::pair<const char*, int32_t PairRecord::*> kIntegers[] = {
+      {"column", &PairRecord::column},       {"row", &PairRecord::row},
+      {"dot_x", &PairRecord::dot_x},         {"dot_y", &PairRecord::dot_y},
+      {"partner_x", &PairRecord::partner_x}, {"partner_y", &PairRecord::partner_y},
+      {"p1_x", &PairRecord::p1_x},           {"p1_y", &PairRecord::p1_y},
+      {"p2_x", &PairRecord::p2_x},           {"p2_y", &PairRecord::p2_y}};
+  for (const auto& [name, member] : kIntegers) {
+    columns[name] = Column<int32_t>(pairs, [member = member](const PairRecord& r) { return r.*member; });
+  }
+  columns["angle"] = Column<double>(pairs, [](const PairRecord& r) { return r.angle; });
+  columns["signal"] = Column<bool>(pairs, [](const PairRecord& r) { return r.signal; });
+  columns["drawn"] = Column<bool>(pairs, [](const PairRecord& r) { return r.drawn; });
+  py::list words;
+  for (const PairRecord& r : pairs) words.append(render::PolarityWord(r.polarity));
+  // An array of str, as the pairs file writes the polarity.
+  columns["polarity"] = py::module_::import("numpy").attr("array")(words, "dtype"_a = "U11");
+  return columns;
+}
+
 py::object Render(const py::kwargs& settings) {
   const Call call = ReadSettings("render", settings);
   OnePicture drawn = Draw(call.args);
-  py::array_t<uint8_t> array = ToArray(std::move(drawn.picture));
+  py::array_t<uint8_t> array = ToArray(std::move(drawn.stimulus.picture));
   if (call.return_seed) return py::make_tuple(array, drawn.seed);
   return array;
+}
+
+py::object Pairs(const py::kwargs& settings) {
+  const Call call = ReadSettings("pairs", settings);
+  const OnePicture drawn = Draw(call.args);
+  py::dict columns = PairColumns(drawn.stimulus.pairs);
+  if (call.return_seed) return py::make_tuple(columns, drawn.seed);
+  return columns;
 }
 
 // A message as Python text; a field's text may hold bytes that are not UTF-8.
@@ -115,17 +166,34 @@ settings and seed.
 
 Settings are vorlane-render's options with underscores: stimulus, style, field,
 canvas_width, canvas_height, block_size_x, block_size_y, dot_size,
-shift_distance, phi, sn_ratio, seed. Each value is an int, or a str holding the
-option's text exactly as the renderer takes it (numbers as the window's fields
-take them, so "$1F" is 31). Settings not given take the renderer's defaults.
+shift_distance, phi, sn_ratio, seed, background, polarity, contrast, dot_shape,
+aperture_inner, aperture_edge, fixation, pixels_per_degree,
+orientation_jitter, coherence_rule. Each value is an int, a float, or a str
+holding the option's text exactly as the renderer takes it (numbers as the
+window's fields take them, so "$1F" is 31; lengths in degrees as "0.25deg").
+Settings not given take the renderer's defaults.
 
 seed: 0 to 4294967295. Without it the seed is drawn as vorlane-render draws
 it; pass return_seed=True to get it back: render(..., return_seed=True)
 returns (array, seed), and render(..., seed=seed) draws the same picture again.
 
 Raises TypeError for a keyword that is not a setting, and ValueError, with the
-renderer's message, for a value the renderer refuses. Draws without holding the
-GIL: threads may draw at the same time.)";
+renderer's message, for a value the renderer refuses; the renderer's warnings
+about settings that make no stimulus are UserWarnings. Draws without holding
+the GIL: threads may draw at the same time.)";
+
+constexpr const char* kPairsDoc = R"(pairs(**settings) -> dict of numpy.ndarray
+
+The pairs of the picture that render(**settings) draws, one entry per cell of
+the grid (column by column, rows inner), as the columns of vorlane-render's
+pairs file: column, row, dot_x, dot_y, partner_x, partner_y, p1_x, p1_y, p2_x,
+p2_y (int32, pixels from the top-left corner; P1 is the turned partner and P2
+the turned dot, each the top-left corner of its square), angle (float64,
+degrees), signal and drawn (bool), polarity (str: black, white, black-white or
+white-black, P1's colour first).
+
+Takes the same settings as render(); with the same seed it describes the same
+picture. return_seed=True returns (columns, seed).)";
 
 }  // namespace
 }  // namespace vorlane::python
@@ -147,4 +215,5 @@ PYBIND11_MODULE(vorlane, m) {
     }
   });
   m.def("render", &python::Render, python::kRenderDoc);
+  m.def("pairs", &python::Pairs, python::kPairsDoc);
 }

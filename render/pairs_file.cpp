@@ -5,7 +5,6 @@
 
 namespace vorlane::render {
 
-namespace {
 const char* PolarityWord(uint8_t polarity) {
   switch (polarity) {
     case kPairWhite: return "white";
@@ -14,7 +13,6 @@ const char* PolarityWord(uint8_t polarity) {
     default: return "black";
   }
 }
-}  // namespace
 
 std::string ShortDecimal(double value) {
   char buffer[32];

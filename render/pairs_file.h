@@ -17,6 +17,10 @@ namespace vorlane::render {
 // shortest exact decimal form.
 std::string PairsText(const Stimulus& stimulus);
 
+// PairRecord::polarity as the pairs file writes it: "black", "white",
+// "black-white" or "white-black".
+const char* PolarityWord(uint8_t polarity);
+
 // A number in its shortest decimal form that reads back to the same double.
 std::string ShortDecimal(double value);
 

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "entropy_seed.h"
 #include "failure.h"
 #include "manifest.h"
 #include "pairs_file.h"
@@ -174,10 +175,7 @@ void PrintUsageError(std::ostream& err, const std::string& reason) {
 
 }  // namespace
 
-uint32_t EntropySeedSource::NewSeed() {
-  std::random_device device;
-  return static_cast<uint32_t>(device());
-}
+uint32_t EntropySeedSource::NewSeed() { return EntropySeed(); }
 
 int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, SeedSource& seeds,
               bool show_progress) {

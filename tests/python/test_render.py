@@ -33,6 +33,7 @@ def test_every_type_style_and_field_is_the_renderers_picture(rendered_png, stimu
     ],
     ids=["small-canvas", "field-texts", "signs", "far-partners", "one-row"],
 )
+@pytest.mark.filterwarnings("ignore::UserWarning")  # SN below 0, partners off the canvas: as the renderer warns
 def test_any_settings_give_the_renderers_picture(rendered_png, settings):
     numpy.testing.assert_array_equal(vorlane.render(**settings), rendered_png(**settings))
 
@@ -53,6 +54,14 @@ def test_a_returned_seed_makes_the_picture_again():
     numpy.testing.assert_array_equal(same, picture)
     # Other seeds give other dot fields.
     assert not numpy.array_equal(vorlane.render(sn_ratio=50, seed=(seed + 1) % 2**32), picture)
+
+
+def test_seeds_drawn_back_to_back_differ():
+    # Drawn from the system's entropy source as the renderer draws them, not
+    # read from a clock: calls in the same millisecond (a loop, two threads)
+    # still get different dot fields.
+    seeds = {vorlane.render(canvas_width=8, canvas_height=8, return_seed=True)[1] for _ in range(20)}
+    assert len(seeds) == 20
 
 
 def test_threads_drawing_at_once_give_the_pictures_of_one_at_a_time():
