@@ -140,8 +140,8 @@ void Register() {
   for (int32_t style : {kDots, kLines}) {
     for (StimulusType type : {kSpiral, kParallel, kHyperbolic}) {
       for (int32_t shift : {10, 1000, 10000}) {
-        const std::string name = std::string(TypeName(type)) + (style == kDots ? "/dots" : "/lines") +
-                                 "/shift:" + std::to_string(shift);
+        const std::string name =
+            std::string(TypeName(type)) + (style == kDots ? "/dots" : "/lines") + "/shift:" + std::to_string(shift);
         if (style == kLines) micro(RegisterBenchmark(("floor/" + name).c_str(), Floor, Picture{type, shift, style}));
         micro(RegisterBenchmark(name.c_str(), Draw, Picture{type, shift, style}));
       }

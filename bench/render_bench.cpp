@@ -83,8 +83,7 @@ void BM_RenderSet(benchmark::State& state) {
   state.counters["cpu_us_per_picture"] =
       (ProcessCpuMicroseconds() - cpu_start) / double(state.iterations() * kPictures);
   state.SetLabel(std::string(png ? "png" : "bmp") + (jobs == 1 ? ", 1 job" : ", all cores") +
-                 (memory ? ", /dev/shm" : ", disk " + parent.string()) +
-                 (gaussian ? ", gaussian on grey" : ""));
+                 (memory ? ", /dev/shm" : ", disk " + parent.string()) + (gaussian ? ", gaussian on grey" : ""));
 }
 
 BENCHMARK(BM_RenderSet)

@@ -8,8 +8,8 @@
 #include "geometry.h"
 #include "int32_math.h"
 #include "random_source.h"
-#include "settings.h"
 #include "real_math.h"
+#include "settings.h"
 
 namespace vorlane {
 
@@ -29,9 +29,7 @@ AngleTrig TrigOf(int32_t degrees);
 class AngleTable {
  public:
   explicit AngleTable(int32_t phi);
-  const AngleTrig& For(int32_t degrees) const {
-    return degrees == phi_ ? phi_trig_ : Noise(degrees);
-  }
+  const AngleTrig& For(int32_t degrees) const { return degrees == phi_ ? phi_trig_ : Noise(degrees); }
 
  private:
   static const AngleTrig& Noise(int32_t degrees);

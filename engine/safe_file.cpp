@@ -206,9 +206,7 @@ void SafeFileWriter::Commit() {
       if (rc != 0) throw Failure(msg::kWriteError);
       return;
     }
-    case Mode::UnnamedTemporary:
-      PlaceUnnamed();
-      break;
+    case Mode::UnnamedTemporary: PlaceUnnamed(); break;
     case Mode::NamedTemporary:
       if (SafeFileCallsForTesting().renameat(folder_fd_, temp_name_.c_str(), folder_fd_, target_.leaf.c_str()) != 0) {
         Discard();

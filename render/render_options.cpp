@@ -28,7 +28,8 @@ std::vector<StimulusType> ParseStimuli(std::string_view text) {
   while (true) {
     const size_t comma = text.find(',', start);
     const std::string_view name = text.substr(start, comma == std::string_view::npos ? comma : comma - start);
-    const auto it = std::find_if(kStimuli.begin(), kStimuli.end(), [&](StimulusType t) { return StimulusName(t) == name; });
+    const auto it =
+        std::find_if(kStimuli.begin(), kStimuli.end(), [&](StimulusType t) { return StimulusName(t) == name; });
     if (it == kStimuli.end()) {
       throw UsageError("--stimulus: '" + std::string(name) + "' is not spiral, parallel or hyperbolic");
     }

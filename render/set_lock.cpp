@@ -39,8 +39,7 @@ SetLock::SetLock(const std::string& manifest) {
       ::close(fd_);
       fd_ = -1;
       if (created_) ::unlink(path_.c_str());
-      throw Failure("another run is writing the set of '" + manifest +
-                    "'; try again when it has ended");
+      throw Failure("another run is writing the set of '" + manifest + "'; try again when it has ended");
     }
     struct stat held {};
     struct stat named {};

@@ -71,7 +71,8 @@ NamePattern::NamePattern(const std::string& pattern) {
     } else if (name == "n") {
       part = Part::N;
     } else {
-      throw UsageError("--out: unknown placeholder '{" + name + "}'; the placeholders are {sn}, {seed}, {stimulus} and {n}");
+      throw UsageError("--out: unknown placeholder '{" + name +
+                       "}'; the placeholders are {sn}, {seed}, {stimulus} and {n}");
     }
     parts_.emplace_back(part, std::string());
     pos = close + 1;

@@ -261,8 +261,7 @@ void RadioGroup::PlaceItems() {
 
 // ---------------------------------------------------------------- Image
 
-Image::Image(Form* owner, const char* name, QRect place)
-    : QWidget(owner), surface_(place.width(), place.height()) {
+Image::Image(Form* owner, const char* name, QRect place) : QWidget(owner), surface_(place.width(), place.height()) {
   setObjectName(QString::fromLatin1(name));
   setGeometry(place);
   setFocusPolicy(Qt::NoFocus);
@@ -279,8 +278,8 @@ void Image::paintEvent(QPaintEvent*) {
   if (surface_.Width() <= 0 || surface_.Height() <= 0) return;
   // The surface's pixels are 0xFFRRGGBB, top row first: shown as they are,
   // without a copy.
-  const QImage picture(reinterpret_cast<const uchar*>(surface_.Pixels().data()), surface_.Width(),
-                       surface_.Height(), qsizetype{surface_.Width()} * 4, QImage::Format_RGB32);
+  const QImage picture(reinterpret_cast<const uchar*>(surface_.Pixels().data()), surface_.Width(), surface_.Height(),
+                       qsizetype{surface_.Width()} * 4, QImage::Format_RGB32);
   QPainter painter(this);
   painter.drawImage(QPoint(0, 0), picture);
 }

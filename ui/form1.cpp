@@ -169,9 +169,9 @@ void TForm1::BuildControls() {
   Timer2->OnTimer = [this] { Timer2Timer(Timer2); };
 
   // The keyboard order; it does not follow the places on the screen.
-  SetTabOrder({BitBtn1, Button1, Button2, Edit1, Edit2, Edit3, Edit4, Edit5, Button3, Edit6, Edit7, Edit8,
-               RadioGroup1, Edit9, Button4, Button5, Edit10, Button6, Edit11, Button7, RadioGroup2, Button8,
-               RadioGroup3});
+  SetTabOrder({BitBtn1, Button1, Button2, Edit1,   Edit2,       Edit3,   Edit4,      Edit5,
+               Button3, Edit6,   Edit7,   Edit8,   RadioGroup1, Edit9,   Button4,    Button5,
+               Edit10,  Button6, Edit11,  Button7, RadioGroup2, Button8, RadioGroup3});
 }
 
 // ---------------------------------------------------------------- settings

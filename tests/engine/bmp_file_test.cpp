@@ -44,7 +44,7 @@ TEST(BmpFile, HeaderAndBottomUpRowsOfA600By600Surface) {
   TempDir dir;
   DrawingSurface s(600, 600);
   s.Brush.Color = kBlack;
-  s.Rectangle(0, 0, 1, 1);      // top-left pixel black
+  s.Rectangle(0, 0, 1, 1);          // top-left pixel black
   s.Rectangle(599, 599, 600, 600);  // bottom-right pixel black
   s.SaveToFile(dir / "a.bmp");
   const std::string d = ReadAll(dir / "a.bmp");
@@ -110,8 +110,8 @@ TEST(BmpFile, TargetsThatCannotBeCreatedFailAndLeaveEverythingAsItWas) {
   std::filesystem::create_directory(dir / "folder");
   WriteAll(dir / "keep.bmp", "keep");
   DrawingSurface s(4, 4);
-  for (const std::string& name : {std::string(), dir / "missing/x.bmp", dir / "folder", dir / "keep.bmp/x.bmp",
-                                  dir / std::string(300, 'n')}) {
+  for (const std::string& name :
+       {std::string(), dir / "missing/x.bmp", dir / "folder", dir / "keep.bmp/x.bmp", dir / std::string(300, 'n')}) {
     EXPECT_EQ(FailureOf([&] { s.SaveToFile(name); }), "ファイル " + name + " を作成できません") << name;
   }
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder", "keep.bmp"}));

@@ -175,7 +175,7 @@ struct FailCase {
   Field field;
   const char* text;
   const char* message;
-  Color pen;           // pen colour left behind
+  Color pen;             // pen colour left behind
   bool surface_resized;  // the new canvas size was applied
 };
 

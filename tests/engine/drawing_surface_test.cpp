@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "failure.h"
-
 #include "surface_test.h"
 
 namespace vorlane {
@@ -40,18 +39,17 @@ PixelSet Block(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RectangleRule,
-    ::testing::Values(RectCase{10, 20, 12, 22, Block(10, 20, 11, 21)},  // a dot of side 2
-                      RectCase{12, 22, 10, 20, Block(10, 20, 11, 21)},  // corners in either order
-                      RectCase{10, 20, 10, 22, {}}, RectCase{10, 20, 13, 20, {}},
-                      RectCase{10, 20, 7, 17, Block(7, 17, 9, 19)},     // side -3
-                      RectCase{5, 6, 6, 7, {{5, 6}}},                  // side 1 paints its pixel
-                      RectCase{5, 6, 4, 5, {{4, 5}}},                  // side -1 too
-                      RectCase{38, 38, 42, 42, Block(38, 38, 39, 39)},  // partly outside
-                      RectCase{-3, -3, 1, 1, Block(0, 0, 0, 0)},
-                      RectCase{-10, -10, -2, -2, {}}, RectCase{40, 0, 50, 10, {}},
-                      RectCase{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, Block(0, 0, 39, 39)}));
+INSTANTIATE_TEST_SUITE_P(Table, RectangleRule,
+                         ::testing::Values(RectCase{10, 20, 12, 22, Block(10, 20, 11, 21)},  // a dot of side 2
+                                           RectCase{12, 22, 10, 20, Block(10, 20, 11, 21)},  // corners in either order
+                                           RectCase{10, 20, 10, 22, {}}, RectCase{10, 20, 13, 20, {}},
+                                           RectCase{10, 20, 7, 17, Block(7, 17, 9, 19)},     // side -3
+                                           RectCase{5, 6, 6, 7, {{5, 6}}},                   // side 1 paints its pixel
+                                           RectCase{5, 6, 4, 5, {{4, 5}}},                   // side -1 too
+                                           RectCase{38, 38, 42, 42, Block(38, 38, 39, 39)},  // partly outside
+                                           RectCase{-3, -3, 1, 1, Block(0, 0, 0, 0)}, RectCase{-10, -10, -2, -2, {}},
+                                           RectCase{40, 0, 50, 10, {}},
+                                           RectCase{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, Block(0, 0, 39, 39)}));
 
 TEST(Rectangle, OutlineTakesPenInsideTakesBrush) {
   DrawingSurface s(10, 10);
@@ -87,8 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, LineRule,
     ::testing::Values(LineCase{5, 5, 5, 5, {}}, LineCase{0, 0, 3, 0, {{0, 0}, {1, 0}, {2, 0}}},
                       LineCase{-10, 4, 2, 4, {{0, 4}, {1, 4}}}, LineCase{3, 0, 0, 0, {{3, 0}, {2, 0}, {1, 0}}},
-                      LineCase{0, 0, 0, 3, {{0, 0}, {0, 1}, {0, 2}}},
-                      LineCase{0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}}},
+                      LineCase{0, 0, 0, 3, {{0, 0}, {0, 1}, {0, 2}}}, LineCase{0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}}},
                       LineCase{0, 0, 4, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},  // nearest pixel on the minor axis
                       LineCase{4, 4, 0, 6, {{4, 4}, {3, 5}, {2, 5}, {1, 6}}},  // a tie takes the larger value
                       LineCase{25, 25, 30, 30, {}}));
@@ -151,8 +148,10 @@ TEST(SizeChange, TooLargeFailsAndKeepsSizeAndPixels) {
   s.Rectangle(0, 0, 1, 1);
   for (auto [w, h] : {std::pair{INT32_MAX, 10}, std::pair{20, 100000000}}) {
     try {
-      if (w != 20) s.SetWidth(w);
-      else s.SetHeight(h);
+      if (w != 20)
+        s.SetWidth(w);
+      else
+        s.SetHeight(h);
       FAIL() << "no failure for " << w << " x " << h;
     } catch (const Failure& f) {
       EXPECT_STREQ(f.what(), "システム リソースが足りません");

@@ -19,16 +19,13 @@ TEST_P(ParallelPairs, PartnerToTheRightTurnedThenReducedByHalfTheShift) {
   EXPECT_EQ(make({100, 200}, TrigOf(c.phi)), (PairEnds{c.p1, c.p2}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ParallelPairs,
-                         ::testing::Values(ParallelCase{10, 0, {105, 195}, {95, 195}},
-                                           ParallelCase{10, 90, {100, 190}, {100, 200}},
-                                           ParallelCase{10, 30, {104, 193}, {96, 197}},
-                                           ParallelCase{5, 0, {103, 198}, {98, 198}},
-                                           ParallelCase{5, 90, {100, 196}, {100, 200}},  // 4 apart, ties to even
-                                           ParallelCase{7, 0, {103, 196}, {96, 196}},
-                                           ParallelCase{0, 0, {100, 200}, {100, 200}},
-                                           ParallelCase{0, 137, {100, 200}, {100, 200}},
-                                           ParallelCase{-10, 0, {95, 205}, {105, 205}}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParallelPairs,
+    ::testing::Values(ParallelCase{10, 0, {105, 195}, {95, 195}}, ParallelCase{10, 90, {100, 190}, {100, 200}},
+                      ParallelCase{10, 30, {104, 193}, {96, 197}}, ParallelCase{5, 0, {103, 198}, {98, 198}},
+                      ParallelCase{5, 90, {100, 196}, {100, 200}},  // 4 apart, ties to even
+                      ParallelCase{7, 0, {103, 196}, {96, 196}}, ParallelCase{0, 0, {100, 200}, {100, 200}},
+                      ParallelCase{0, 137, {100, 200}, {100, 200}}, ParallelCase{-10, 0, {95, 205}, {105, 205}}));
 
 TEST(ParallelPairs, IgnoresTheCentre) {
   for (Point centre : {Point{300, 300}, Point{100, 200}, Point{-7, 9}}) {

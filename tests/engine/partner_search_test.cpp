@@ -6,9 +6,9 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "failure.h"
-#include <vector>
 
 namespace vorlane {
 namespace {
@@ -28,14 +28,14 @@ void ExpectSameAsWalk(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     const Point walk = RadialPartnerWalk(c.dot, c.centre, c.S);
     const Point fast = RadialPartner(c.dot, c.centre, c.S);
-    ASSERT_EQ(fast, walk) << "dot (" << c.dot.x << "," << c.dot.y << ") centre (" << c.centre.x << ","
-                          << c.centre.y << ") S " << c.S << ": fast (" << fast.x << "," << fast.y << ") walk ("
-                          << walk.x << "," << walk.y << ")";
+    ASSERT_EQ(fast, walk) << "dot (" << c.dot.x << "," << c.dot.y << ") centre (" << c.centre.x << "," << c.centre.y
+                          << ") S " << c.S << ": fast (" << fast.x << "," << fast.y << ") walk (" << walk.x << ","
+                          << walk.y << ")";
   }
 }
 
-const std::vector<int32_t> kShifts = {-10001, -10000, -9999, -5000, -10, -1, 0,    1,    2,    3,     5,     7,
-                                     10,     11,     13,    50,    99,  100, 101, 299, 500, 1000, 1001, 10001};
+const std::vector<int32_t> kShifts = {-10001, -10000, -9999, -5000, -10, -1,  0,   1,   2,   3,    5,    7,
+                                      10,     11,     13,    50,    99,  100, 101, 299, 500, 1000, 1001, 10001};
 
 TEST(PartnerSearch, RandomDotsOnCanvasesUpTo2000) {
   std::mt19937 rng(20261215);
@@ -104,8 +104,7 @@ TEST(PartnerSearch, FarOutDotsEndQuickly) {
     }
   }
   EXPECT_EQ(RadialPartner({2000000, 0}, {0, 0}, 10), RadialPartnerWalk({2000000, 0}, {0, 0}, 10.0));
-  EXPECT_EQ(RadialPartner({-2000000, -1999999}, {0, 0}, 9999),
-            RadialPartnerWalk({-2000000, -1999999}, {0, 0}, 9999.0));
+  EXPECT_EQ(RadialPartner({-2000000, -1999999}, {0, 0}, 9999), RadialPartnerWalk({-2000000, -1999999}, {0, 0}, 9999.0));
 }
 
 // The last decision, taken in integers, against the walk's own doubles.

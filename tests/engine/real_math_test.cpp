@@ -17,8 +17,8 @@ TEST(RoundToInt64, HalfToEvenAndLow32BitsForPixels) {
   EXPECT_EQ(RoundToInt64(317.5L), 318);
   EXPECT_EQ(RoundToInt64(312.5L), 312);
   EXPECT_EQ(RoundToInt64(0.49999999999999999L), 0);
-  EXPECT_EQ(RoundToPixel(4294967296.0L + 7), 7);           // 2^32 + 7: the low 32 bits
-  EXPECT_EQ(RoundToPixel(2147483648.0L), INT32_MIN);        // 2^31 wraps to the most negative pixel
+  EXPECT_EQ(RoundToPixel(4294967296.0L + 7), 7);                                // 2^32 + 7: the low 32 bits
+  EXPECT_EQ(RoundToPixel(2147483648.0L), INT32_MIN);                            // 2^31 wraps to the most negative pixel
   EXPECT_EQ(RoundToInt64(9223372036854775807.0L - 1024), 9223372036854774783);  // exact in extended
   EXPECT_EQ(RoundToInt64(-9223372036854775808.0L), INT64_MIN);
 }

@@ -52,9 +52,7 @@ struct SaveFaults : ::testing::Test {
     ::chmod(dir.path().c_str(), 0777);
     WriteAll(dir / "earlier.bmp", "an earlier picture");
   }
-  void ExpectUntouched() {
-    EXPECT_EQ(ReadAll(dir / "earlier.bmp"), "an earlier picture");
-  }
+  void ExpectUntouched() { EXPECT_EQ(ReadAll(dir / "earlier.bmp"), "an earlier picture"); }
   TempDir dir;
 };
 
@@ -86,12 +84,12 @@ TEST_F(SaveFaults, ReplacingAWritableFileWorksForAnOrdinaryUser) {
 
 TEST_F(SaveFaults, NamesTheSystemRefuses) {
   const std::vector<std::string> names = {
-      "",                                         // the empty name
-      dir / "no such folder/picture.bmp",         // a missing folder
-      dir.path().string(),                        // a folder
-      dir / (std::string(300, 'a') + ".bmp"),     // a name longer than a folder entry may be
-      dir / (std::string(5000, 'b')),             // a path longer than the system takes
-      dir / "earlier.bmp/inside.bmp",             // a file used as a folder
+      "",                                      // the empty name
+      dir / "no such folder/picture.bmp",      // a missing folder
+      dir.path().string(),                     // a folder
+      dir / (std::string(300, 'a') + ".bmp"),  // a name longer than a folder entry may be
+      dir / (std::string(5000, 'b')),          // a path longer than the system takes
+      dir / "earlier.bmp/inside.bmp",          // a file used as a folder
   };
   for (const std::string& name : names) {
     EXPECT_EQ(SaveMessage(name), "ファイル " + name + " を作成できません") << name.substr(0, 80);
@@ -124,8 +122,8 @@ TEST_F(SaveFaults, SavingThroughALinkCreatesTheFileItNames) {
   struct Case {
     std::string save_as, created;
   };
-  for (const Case& c : {Case{"d.bmp", "other/nonexist.bmp"}, Case{"chain.bmp", "other/nonexist.bmp"},
-                        Case{"sub/l.bmp", "up.bmp"}}) {
+  for (const Case& c :
+       {Case{"d.bmp", "other/nonexist.bmp"}, Case{"chain.bmp", "other/nonexist.bmp"}, Case{"sub/l.bmp", "up.bmp"}}) {
     fs::remove(dir / c.created);
     EXPECT_EQ(SaveMessage(dir / c.save_as), "") << c.save_as;
     EXPECT_EQ(ReadAll(dir / c.created).size(), 54u + 60 * 40 * 4) << c.save_as;
@@ -136,9 +134,9 @@ TEST_F(SaveFaults, SavingThroughALinkCreatesTheFileItNames) {
   for (const char* link : {"d.bmp", "chain.bmp", "sub/l.bmp", "m.bmp", "loop1.bmp"}) {
     EXPECT_TRUE(fs::is_symlink(dir / link)) << link;
   }
-  EXPECT_EQ(dir.Listing(), (std::set<std::string>{"chain.bmp", "d.bmp", "earlier.bmp", "loop1.bmp", "loop2.bmp",
-                                                   "m.bmp", "other", "other/nonexist.bmp", "sub", "sub/l.bmp",
-                                                   "up.bmp"}));
+  EXPECT_EQ(dir.Listing(),
+            (std::set<std::string>{"chain.bmp", "d.bmp", "earlier.bmp", "loop1.bmp", "loop2.bmp", "m.bmp", "other",
+                                   "other/nonexist.bmp", "sub", "sub/l.bmp", "up.bmp"}));
 }
 
 // In a sticky folder that others may write into, a link is followed only

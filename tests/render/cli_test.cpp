@@ -56,8 +56,8 @@ TEST_P(RenderBadValue, PrintsTheWindowsMessageAndWritesNothing) {
   EXPECT_EQ(ReadAll(dir / "0/x0.bmp"), "old picture");
 }
 
-const std::vector<std::string> kSet = {"--sn-ratio", "0:100:50", "--repeat", "2", "--seed", "5", "--out",
-                                       "@/{n}/x{sn}.bmp"};
+const std::vector<std::string> kSet = {"--sn-ratio", "0:100:50", "--repeat", "2",
+                                       "--seed",     "5",        "--out",    "@/{n}/x{sn}.bmp"};
 
 std::vector<std::string> SetWith(std::vector<std::string> more) {
   more.insert(more.end(), kSet.begin(), kSet.end());
@@ -213,7 +213,8 @@ TEST(RenderProgram, PrintsTheDrawnSeedWhichRemakesThePicture) {
 
 TEST(RenderProgram, ASetWithoutSeedDrawsOneSeedForAll) {
   TempDir dir;
-  const auto run = RunInProcess({"--canvas-width", "30", "--repeat", "3", "--out", dir / "{seed}.bmp"}, false, 86399999);
+  const auto run =
+      RunInProcess({"--canvas-width", "30", "--repeat", "3", "--out", dir / "{seed}.bmp"}, false, 86399999);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "seed: 86399999\n");
   EXPECT_EQ(dir.Listing(), (std::set<std::string>{"86399999.bmp", "86400000.bmp", "86400001.bmp", "manifest.csv"}));
@@ -223,8 +224,8 @@ TEST(RenderProgram, ASetWithoutSeedDrawsOneSeedForAll) {
 // here is a file, so it stays quiet.
 TEST(RenderProgram, ProgressOnlyForASetOnATerminal) {
   TempDir dir;
-  const std::vector<std::string> set = {"--canvas-width", "30", "--repeat", "3", "--seed", "1", "--out",
-                                        dir / "{n}.bmp"};
+  const std::vector<std::string> set = {"--canvas-width", "30", "--repeat", "3",
+                                        "--seed",         "1",  "--out",    dir / "{n}.bmp"};
   EXPECT_EQ(RunInProcess(set, true).err,
             "\rvorlane-render: picture 1 of 3\rvorlane-render: picture 2 of 3\rvorlane-render: picture 3 of 3\n");
   EXPECT_EQ(RunInProcess({"--canvas-width", "30", "--seed", "1", "--out", dir / "one.bmp"}, true).err, "");

@@ -16,10 +16,33 @@ using testing::TempDir;
 
 TEST(RenderManifest, OneLinePerPictureWithEverySettingAndSeed) {
   TempDir dir;
-  const auto run = RunInProcess({"--stimulus", "hyperbolic,spiral", "--style", "lines", "--field", "square",
-                                 "--canvas-width", "40", "--canvas-height", "$1E", "--block-size-x", "4",
-                                 "--block-size-y", "5", "--dot-size", "-2", "--shift-distance", " 6", "--phi", "45",
-                                 "--sn-ratio", "10:0:10", "--repeat", "2", "--seed", "4294967295", "--out",
+  const auto run = RunInProcess({"--stimulus",
+                                 "hyperbolic,spiral",
+                                 "--style",
+                                 "lines",
+                                 "--field",
+                                 "square",
+                                 "--canvas-width",
+                                 "40",
+                                 "--canvas-height",
+                                 "$1E",
+                                 "--block-size-x",
+                                 "4",
+                                 "--block-size-y",
+                                 "5",
+                                 "--dot-size",
+                                 "-2",
+                                 "--shift-distance",
+                                 " 6",
+                                 "--phi",
+                                 "45",
+                                 "--sn-ratio",
+                                 "10:0:10",
+                                 "--repeat",
+                                 "2",
+                                 "--seed",
+                                 "4294967295",
+                                 "--out",
                                  dir / "{stimulus}-{sn}-{n}.bmp"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(FirstColumns(ReadAll(dir / "manifest.csv"), 14),
@@ -44,9 +67,9 @@ TEST(RenderManifest, RelativeNamesAndCsvQuoting) {
   TempDir dir;
   testing::fs::create_directory(dir / "pictures");
   testing::fs::create_directory(dir / "lists");
-  const auto run = RunInProcess({"--canvas-width", "20", "--canvas-height", "20", "--sn-ratio", "0:50:50", "--seed",
-                                 "9", "--out", dir / "pictures/sn {sn}, \"{seed}\".png", "--manifest",
-                                 dir / "lists/set.csv"});
+  const auto run =
+      RunInProcess({"--canvas-width", "20", "--canvas-height", "20", "--sn-ratio", "0:50:50", "--seed", "9", "--out",
+                    dir / "pictures/sn {sn}, \"{seed}\".png", "--manifest", dir / "lists/set.csv"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(FirstColumns(ReadAll(dir / "lists/set.csv"), 14),
             "file,stimulus,style,field,canvas_width,canvas_height,block_size_x,block_size_y,dot_size,shift_distance,"
@@ -60,10 +83,10 @@ TEST(RenderManifest, OnlyForSetsOrWhenAskedFor) {
   ASSERT_EQ(RunInProcess({"--canvas-width", "20", "--out", dir / "one.bmp"}).status, 0);
   EXPECT_EQ(dir.Listing(), std::set<std::string>{"one.bmp"});
 
-  ASSERT_EQ(RunInProcess({"--canvas-width", "20", "--seed", "3", "--out", dir / "two.bmp", "--manifest",
-                          dir / "two.csv"})
-                .status,
-            0);
+  ASSERT_EQ(
+      RunInProcess({"--canvas-width", "20", "--seed", "3", "--out", dir / "two.bmp", "--manifest", dir / "two.csv"})
+          .status,
+      0);
   EXPECT_EQ(FirstColumns(ReadAll(dir / "two.csv"), 14),
             "file,stimulus,style,field,canvas_width,canvas_height,block_size_x,block_size_y,dot_size,shift_distance,"
             "phi,sn_ratio,seed,n\n"
@@ -79,8 +102,8 @@ TEST(RenderManifest, ALineRemakesItsPicture) {
                 .status,
             0);
   // The second line's picture, from the drawn seed plus one.
-  ASSERT_EQ(RunInProcess({"--stimulus", "parallel", "--canvas-width", "90", "--canvas-height", "70", "--sn-ratio",
-                          "20", "--seed", "61234568", "--out", dir / "again.bmp"})
+  ASSERT_EQ(RunInProcess({"--stimulus", "parallel", "--canvas-width", "90", "--canvas-height", "70", "--sn-ratio", "20",
+                          "--seed", "61234568", "--out", dir / "again.bmp"})
                 .status,
             0);
   EXPECT_NE(FirstColumns(ReadAll(dir / "manifest.csv"), 14)

@@ -1,8 +1,8 @@
 // The pictures vorlane-render writes are the window's pictures: byte for byte
 // as BMP, pixel for pixel as PNG.
-#include <QImage>
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -26,11 +26,11 @@ using testing::WindowSettings;
 // a non-square grid, larger dots, a text in hexadecimal with a leading space.
 const std::vector<std::pair<Field, std::string>> kTexts = {
     {Field::CanvasWidth, "420"}, {Field::CanvasHeight, "300"}, {Field::BlockSizeX, "12"}, {Field::BlockSizeY, "9"},
-    {Field::DotSize, "3"},       {Field::ShiftDistance, "14"}, {Field::Phi, " $1E"},     {Field::SNRatio, "55"}};
+    {Field::DotSize, "3"},       {Field::ShiftDistance, "14"}, {Field::Phi, " $1E"},      {Field::SNRatio, "55"}};
 
 std::vector<std::string> TextArgs() {
-  return {"--canvas-width", "420", "--canvas-height", "300", "--block-size-x", "12", "--block-size-y", "9",
-          "--dot-size",     "3",   "--shift-distance", "14", "--phi",          " $1E", "--sn-ratio",    "55"};
+  return {"--canvas-width", "420", "--canvas-height",  "300", "--block-size-x", "12",   "--block-size-y", "9",
+          "--dot-size",     "3",   "--shift-distance", "14",  "--phi",          " $1E", "--sn-ratio",     "55"};
 }
 
 using Combination = std::tuple<int32_t, int32_t, int32_t>;  // stimulus, style, field
@@ -43,8 +43,8 @@ TEST_P(RenderMatchesWindow, BmpIsByteIdentical) {
   for (uint32_t seed : {0u, 43210987u}) {
     std::vector<std::string> args = TextArgs();
     args.insert(args.end(), {"--stimulus", std::string(StimulusName(static_cast<StimulusType>(stimulus))), "--style",
-                             std::string(PairStyleName(style)), "--field", std::string(FieldShapeName(field)),
-                             "--seed", std::to_string(seed), "--out", dir / "picture.bmp"});
+                             std::string(PairStyleName(style)), "--field", std::string(FieldShapeName(field)), "--seed",
+                             std::to_string(seed), "--out", dir / "picture.bmp"});
     const auto run = RunProgram(args, dir);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
@@ -80,8 +80,12 @@ TEST(RenderSetMatchesWindow, EveryPictureAtItsLevelAndSeed) {
   for (int32_t stimulus : {kParallel, kSpiral}) {
     for (int32_t sn : {100, 50, 0}) {
       for (uint32_t n : {0u, 1u}) {
-        WindowSettings w{{{Field::CanvasWidth, "200"}, {Field::CanvasHeight, "160"}, {Field::SNRatio, std::to_string(sn)}},
-                         stimulus, kLines, kDefaultFieldShape, 4294967295u + n};
+        WindowSettings w{
+            {{Field::CanvasWidth, "200"}, {Field::CanvasHeight, "160"}, {Field::SNRatio, std::to_string(sn)}},
+            stimulus,
+            kLines,
+            kDefaultFieldShape,
+            4294967295u + n};
         const std::string file = dir / (std::string(StimulusName(static_cast<StimulusType>(stimulus))) + "_" +
                                         std::to_string(sn) + "_" + std::to_string(n) + ".bmp");
         EXPECT_TRUE(ReadAll(file) == WindowBmp(w, dir)) << file;
@@ -142,15 +146,16 @@ TEST(RenderOutput, FormatFollowsTheNameAndReplacesAnExistingFile) {
   TempDir dir;
   for (const char* name : {"a.bmp", "b", "c.BMP", "e.png", "f.Png"}) {
     testing::WriteAll(dir / name, "old content");
-    const auto run = RunInProcess({"--seed", "5", "--canvas-width", "64", "--canvas-height", "48", "--out", dir / name});
+    const auto run =
+        RunInProcess({"--seed", "5", "--canvas-width", "64", "--canvas-height", "48", "--out", dir / name});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string content = ReadAll(dir / name);
     const bool png = IsPngName(name);
     EXPECT_EQ(content.substr(0, 2), png ? "\x89P" : "BM") << name;
     if (!png) {
-      EXPECT_TRUE(content == WindowBmp({{{Field::CanvasWidth, "64"}, {Field::CanvasHeight, "48"}}, kSpiral, kDots,
-                                        kCircular, 5},
-                                       dir))
+      EXPECT_TRUE(
+          content ==
+          WindowBmp({{{Field::CanvasWidth, "64"}, {Field::CanvasHeight, "48"}}, kSpiral, kDots, kCircular, 5}, dir))
           << name;
     }
   }

@@ -1,17 +1,18 @@
 // PNG files through libpng: greyscale at 1 bit for black and white, 8 bits
 // otherwise, pixels exactly as drawn, and files no larger than the 1-bit
 // files Qt's writer made of the same pictures.
+#include "png_encoder.h"
+
+#include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 #include "picture_writer.h"
-#include "png_encoder.h"
 #include "test_support.h"
 
 namespace vorlane::render {

@@ -50,17 +50,18 @@ TEST_P(RenderFieldOption, PassesItsTextToItsFieldUnchanged) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RenderFieldOption,
-    ::testing::Values(FieldCase{"--canvas-width", Field::CanvasWidth}, FieldCase{"--canvas-height", Field::CanvasHeight},
-                      FieldCase{"--block-size-x", Field::BlockSizeX}, FieldCase{"--block-size-y", Field::BlockSizeY},
-                      FieldCase{"--dot-size", Field::DotSize}, FieldCase{"--shift-distance", Field::ShiftDistance},
-                      FieldCase{"--phi", Field::Phi}, FieldCase{"--sn-ratio", Field::SNRatio}));
+INSTANTIATE_TEST_SUITE_P(Table, RenderFieldOption,
+                         ::testing::Values(FieldCase{"--canvas-width", Field::CanvasWidth},
+                                           FieldCase{"--canvas-height", Field::CanvasHeight},
+                                           FieldCase{"--block-size-x", Field::BlockSizeX},
+                                           FieldCase{"--block-size-y", Field::BlockSizeY},
+                                           FieldCase{"--dot-size", Field::DotSize},
+                                           FieldCase{"--shift-distance", Field::ShiftDistance},
+                                           FieldCase{"--phi", Field::Phi}, FieldCase{"--sn-ratio", Field::SNRatio}));
 
 TEST(RenderOptions, ChoicesSeedRepeatAndManifest) {
-  const Options o = ParseOptions({"--stimulus", "hyperbolic,spiral", "--style", "lines", "--field", "square",
-                                  "--seed", "4294967295", "--repeat", "1000000", "--manifest", "m.csv", "--out",
-                                  "x.bmp"});
+  const Options o = ParseOptions({"--stimulus", "hyperbolic,spiral", "--style", "lines", "--field", "square", "--seed",
+                                  "4294967295", "--repeat", "1000000", "--manifest", "m.csv", "--out", "x.bmp"});
   EXPECT_EQ(o.stimuli, (std::vector<StimulusType>{kHyperbolic, kSpiral}));
   EXPECT_EQ(o.pair_style, kLines);
   EXPECT_EQ(o.field_shape, kSquare);

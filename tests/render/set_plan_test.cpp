@@ -34,9 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelCase{"0:100:25", {{"0", 0}, {"25", 25}, {"50", 50}, {"75", 75}, {"100", 100}}},
                       LevelCase{"100:0:25", {{"100", 100}, {"75", 75}, {"50", 50}, {"25", 25}, {"0", 0}}},
                       LevelCase{"0:10:3", {{"0", 0}, {"3", 3}, {"6", 6}, {"9", 9}}},
-                      LevelCase{"10:0:3", {{"10", 10}, {"7", 7}, {"4", 4}, {"1", 1}}},
-                      LevelCase{"5:5:1", {{"5", 5}}}, LevelCase{"0:3:10", {{"0", 0}}},
-                      LevelCase{"-10:10:10", {{"-10", -10}, {"0", 0}, {"10", 10}}},
+                      LevelCase{"10:0:3", {{"10", 10}, {"7", 7}, {"4", 4}, {"1", 1}}}, LevelCase{"5:5:1", {{"5", 5}}},
+                      LevelCase{"0:3:10", {{"0", 0}}}, LevelCase{"-10:10:10", {{"-10", -10}, {"0", 0}, {"10", 10}}},
                       LevelCase{"$0: 100:x32", {{"0", 0}, {"50", 50}, {"100", 100}}},
                       LevelCase{"2147483600:2147483647:20",
                                 {{"2147483600", 2147483600}, {"2147483620", 2147483620}, {"2147483640", 2147483640}}},
@@ -148,8 +147,8 @@ TEST(RenderSetPlan, ConvertsEveryTextAsTheWindowWould) {
 // reported: block sizes, dot size, canvas, SN ratio, shift distance, phi.
 TEST(RenderSetPlan, ReportsTheFirstBadTextInTheWindowsReadOrder) {
   const std::vector<std::pair<std::string, std::string>> bad = {
-      {"--block-size-x", "bx"}, {"--block-size-y", "by"},     {"--dot-size", "ds"}, {"--canvas-width", "cw"},
-      {"--canvas-height", "ch"}, {"--sn-ratio", "sn"},        {"--shift-distance", "sd"}, {"--phi", "ph"}};
+      {"--block-size-x", "bx"},  {"--block-size-y", "by"}, {"--dot-size", "ds"},       {"--canvas-width", "cw"},
+      {"--canvas-height", "ch"}, {"--sn-ratio", "sn"},     {"--shift-distance", "sd"}, {"--phi", "ph"}};
   for (size_t first = 0; first < bad.size(); ++first) {
     // Options given in reverse order, from the last field read down to `first`.
     std::vector<std::string> args{"--out", "x.bmp"};
@@ -318,9 +317,8 @@ TEST(RenderSetPlan, DefaultManifestBesideAPictureNamedLikeItIsRefused) {
     PlanSet(SetOptions({"--repeat", "2", "--out", dir / "sub{n}/manifest.csv"}), 0);
     FAIL() << "accepted";
   } catch (const UsageError& e) {
-    EXPECT_EQ(std::string(e.what()), "the manifest '" + (dir / "sub0/manifest.csv") +
-                                         "' would overwrite picture 1 '" + (dir / "sub0/manifest.csv") +
-                                         "'; choose another name with --manifest");
+    EXPECT_EQ(std::string(e.what()), "the manifest '" + (dir / "sub0/manifest.csv") + "' would overwrite picture 1 '" +
+                                         (dir / "sub0/manifest.csv") + "'; choose another name with --manifest");
   }
 }
 

@@ -1,6 +1,8 @@
 // A set drawn on several threads is the set drawn on one: the same files,
 // manifest and progress, and on a failure the same message with exactly the
 // pictures before the failing one in place.
+#include "set_writer.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "failure.h"
-#include "set_writer.h"
 #include "test_support.h"
 
 namespace vorlane::render {
@@ -79,9 +80,9 @@ TEST(RenderJobs, ManyJobsWriteTheFilesManifestAndProgressOfOne) {
     for (const auto& [name, content] : files_one) {
       // The manifest names its files relative to its folder; its command
       // line differs only in the folder and the jobs.
-      const std::string other = name != "manifest.csv" ? files_many.at(name)
-                                                       : Replaced(Replaced(files_many.at(name), many / "", one / ""),
-                                                                  "--jobs 7", "--jobs 1");
+      const std::string other =
+          name != "manifest.csv" ? files_many.at(name)
+                                 : Replaced(Replaced(files_many.at(name), many / "", one / ""), "--jobs 7", "--jobs 1");
       EXPECT_TRUE(other == content) << name;
     }
   }
@@ -251,9 +252,9 @@ TEST(RenderJobs, APairsFileFailureNamesItsOption) {
   for (const char* jobs : {"1", "3"}) {
     TempDir dir;
     std::filesystem::create_symlink("/dev/full", dir / "p2.csv");
-    const auto run = RunInProcess({"--canvas-width", "40", "--canvas-height", "30", "--repeat", "6", "--seed", "0",
-                                   "--background", "100", "--jobs", jobs, "--out", dir / "p{seed}.png", "--pairs",
-                                   dir / "p{seed}.csv"});
+    const auto run =
+        RunInProcess({"--canvas-width", "40", "--canvas-height", "30", "--repeat", "6", "--seed", "0", "--background",
+                      "100", "--jobs", jobs, "--out", dir / "p{seed}.png", "--pairs", dir / "p{seed}.csv"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "vorlane-render: --pairs: " + std::string(msg::kWriteError) +
                            " (writing the file failed, for instance on a full disk)\n"

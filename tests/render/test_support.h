@@ -3,6 +3,7 @@
 // way to draw and save a picture, and runs of vorlane-render in-process or as
 // the program.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +16,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "drawing_surface.h"
 #include "memory_form.h"
@@ -75,8 +74,7 @@ struct RunResult {
 };
 
 // RunRender in this process; a run without --seed takes clock_ms as its seed.
-inline RunResult RunInProcess(const std::vector<std::string>& args, bool show_progress = false,
-                              uint32_t clock_ms = 0) {
+inline RunResult RunInProcess(const std::vector<std::string>& args, bool show_progress = false, uint32_t clock_ms = 0) {
   std::ostringstream out, err;
   FixedSeedSource seeds(clock_ms);
   RunResult r;

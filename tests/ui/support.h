@@ -64,7 +64,8 @@ class CountingClock : public Clock {
 // The picture a draw command of `type` leaves, computed by the engine alone on
 // an in-memory form with the same settings and clock: with `selected` shown at
 // the start, so that a different type includes the nested draw.
-inline std::vector<uint32_t> ExpectedPicture(MemoryForm form, StimulusType type, int32_t selected, uint32_t ms = 12345678) {
+inline std::vector<uint32_t> ExpectedPicture(MemoryForm form, StimulusType type, int32_t selected,
+                                             uint32_t ms = 12345678) {
   FixedClock clock(ms);
   RandomSource random(clock);
   DrawingSurface surface(600, 600);

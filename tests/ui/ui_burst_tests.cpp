@@ -41,10 +41,19 @@ void BurstTests::burstOfClicksWhileBothRampsRun() {
   QVERIFY(form.Timer1->Enabled() && form.Timer2->Enabled());
 
   std::mt19937 rng(11);
-  QWidget* targets[] = {form.Button1, form.Button7, form.Button8, form.RadioGroup1->Item(0),
-                        form.RadioGroup1->Item(1), form.RadioGroup2->Item(0), form.RadioGroup2->Item(1),
-                        form.RadioGroup2->Item(2), form.RadioGroup3->Item(0), form.RadioGroup3->Item(1),
-                        form.Label18, form.Label21, form.Button3};
+  QWidget* targets[] = {form.Button1,
+                        form.Button7,
+                        form.Button8,
+                        form.RadioGroup1->Item(0),
+                        form.RadioGroup1->Item(1),
+                        form.RadioGroup2->Item(0),
+                        form.RadioGroup2->Item(1),
+                        form.RadioGroup2->Item(2),
+                        form.RadioGroup3->Item(0),
+                        form.RadioGroup3->Item(1),
+                        form.Label18,
+                        form.Label21,
+                        form.Button3};
   QSignalSpy steps(form.Edit9, &QLineEdit::textChanged);
   for (int n = 0; n < 300; ++n) {
     QTest::mouseClick(targets[rng() % std::size(targets)], Qt::LeftButton);

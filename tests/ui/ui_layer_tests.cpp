@@ -77,20 +77,33 @@ void LayerTests::initTestCase() { ui::Timer::SetPauseAfterErrorBox(0); }
 void LayerTests::errorBoxText_data() {
   QTest::addColumn<QString>("message");
   QTest::addColumn<QString>("text");
-  QTest::newRow("empty") << "" << "";
-  QTest::newRow("japanese") << "ゼロによる除算" << "ゼロによる除算.";
-  QTest::newRow("letter") << "abc" << "abc.";
-  QTest::newRow("period") << "abc." << "abc.";
-  QTest::newRow("hyphen, below the period") << "abc-" << "abc-";
-  QTest::newRow("comma") << "abc," << "abc,";
-  QTest::newRow("exclamation") << "abc!" << "abc!";
-  QTest::newRow("space") << "abc " << "abc ";
-  QTest::newRow("newline") << "abc\n" << "abc\n";
-  QTest::newRow("slash, just above") << "abc/" << "abc/.";
-  QTest::newRow("digit") << "abc1" << "abc1.";
-  QTest::newRow("full stop of Japanese") << "終わり。" << "終わり。.";
+  QTest::newRow("empty") << ""
+                         << "";
+  QTest::newRow("japanese") << "ゼロによる除算"
+                            << "ゼロによる除算.";
+  QTest::newRow("letter") << "abc"
+                          << "abc.";
+  QTest::newRow("period") << "abc."
+                          << "abc.";
+  QTest::newRow("hyphen, below the period") << "abc-"
+                                            << "abc-";
+  QTest::newRow("comma") << "abc,"
+                         << "abc,";
+  QTest::newRow("exclamation") << "abc!"
+                               << "abc!";
+  QTest::newRow("space") << "abc "
+                         << "abc ";
+  QTest::newRow("newline") << "abc\n"
+                           << "abc\n";
+  QTest::newRow("slash, just above") << "abc/"
+                                     << "abc/.";
+  QTest::newRow("digit") << "abc1"
+                         << "abc1.";
+  QTest::newRow("full stop of Japanese") << "終わり。"
+                                         << "終わり。.";
   QTest::newRow("surrogate pair") << QString::fromUtf8("a\xF0\x9F\x98\x80") << QString::fromUtf8("a\xF0\x9F\x98\x80.");
-  QTest::newRow("single period") << "." << ".";
+  QTest::newRow("single period") << "."
+                                 << ".";
 }
 
 void LayerTests::errorBoxText() {
@@ -192,13 +205,20 @@ void LayerTests::mainWindowIconNameIsTheApplicationTitle() {
 void LayerTests::defaultTitle_data() {
   QTest::addColumn<QString>("path");
   QTest::addColumn<QString>("title");
-  QTest::newRow("plain") << "/usr/bin/vorlane" << "vorlane";
-  QTest::newRow("extension") << "/opt/VORLANE.EXE" << "Vorlane";
-  QTest::newRow("first dot") << "/x/My.Prog.bin" << "My";
-  QTest::newRow("mixed case") << "/x/DrawVorLane" << "Drawvorlane";
-  QTest::newRow("no folder") << "vorlane" << "vorlane";
-  QTest::newRow("leading dot") << "/x/.hidden" << "";
-  QTest::newRow("non-ascii") << "/x/ÄRGER.app" << "Ärger";
+  QTest::newRow("plain") << "/usr/bin/vorlane"
+                         << "vorlane";
+  QTest::newRow("extension") << "/opt/VORLANE.EXE"
+                             << "Vorlane";
+  QTest::newRow("first dot") << "/x/My.Prog.bin"
+                             << "My";
+  QTest::newRow("mixed case") << "/x/DrawVorLane"
+                              << "Drawvorlane";
+  QTest::newRow("no folder") << "vorlane"
+                             << "vorlane";
+  QTest::newRow("leading dot") << "/x/.hidden"
+                               << "";
+  QTest::newRow("non-ascii") << "/x/ÄRGER.app"
+                             << "Ärger";
 }
 
 void LayerTests::defaultTitle() {

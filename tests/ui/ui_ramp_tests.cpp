@@ -104,26 +104,46 @@ void RampTests::steps_data() {
     for (int v = from; by > 0 ? v <= to : v >= to; v += by) r.push_back(std::to_string(v));
     return r;
   };
-  QTest::newRow("up from 0") << true << "0" << "5" << range(5, 100, 5) << 21;
-  QTest::newRow("up from 3 ends at 98") << true << "3" << "5" << range(8, 98, 5) << 20;
-  QTest::newRow("up from 97") << true << "97" << "5" << Ratios{} << 1;
-  QTest::newRow("up from the default 100") << true << "100" << "5" << Ratios{} << 1;
-  QTest::newRow("up from above 100") << true << "120" << "5" << Ratios{} << 1;
-  QTest::newRow("up from hex text") << true << "$5A" << "5" << Ratios{"95", "100"} << 3;
-  QTest::newRow("down from the default 100") << false << "100" << "5" << range(95, 0, -5) << 21;
-  QTest::newRow("down from above 100") << false << "120" << "5" << range(115, 0, -5) << 25;
-  QTest::newRow("down from 3 ends at 3") << false << "3" << "5" << Ratios{} << 1;
-  QTest::newRow("up step 0 runs") << true << "100" << "0" << Ratios(8, "100") << 0;
-  QTest::newRow("up step 0 above 100") << true << "101" << "0" << Ratios{} << 1;
-  QTest::newRow("down step 0 runs") << false << "0" << "0" << Ratios(8, "0") << 0;
-  QTest::newRow("down step 0 below 0") << false << "-1" << "0" << Ratios{} << 1;
-  QTest::newRow("up negative step lowers") << true << "105" << "-5" << range(100, 65, -5) << 0;
-  QTest::newRow("up negative step above 100+d") << true << "106" << "-5" << Ratios{} << 1;
-  QTest::newRow("down negative step raises") << false << "-5" << "-5" << range(0, 35, 5) << 0;
-  QTest::newRow("down negative step below -d") << false << "-6" << "-5" << Ratios{} << 1;
-  QTest::newRow("down wraps at the top") << false << "2147483647" << "-1" << Ratios{"-2147483648"} << 2;
-  QTest::newRow("up bound wraps") << true << "0" << "-2147483648" << Ratios{} << 1;
-  QTest::newRow("up from the bottom") << true << "-2147483648" << "2147483647" << Ratios{"-1"} << 2;
+  QTest::newRow("up from 0") << true << "0"
+                             << "5" << range(5, 100, 5) << 21;
+  QTest::newRow("up from 3 ends at 98") << true << "3"
+                                        << "5" << range(8, 98, 5) << 20;
+  QTest::newRow("up from 97") << true << "97"
+                              << "5" << Ratios{} << 1;
+  QTest::newRow("up from the default 100") << true << "100"
+                                           << "5" << Ratios{} << 1;
+  QTest::newRow("up from above 100") << true << "120"
+                                     << "5" << Ratios{} << 1;
+  QTest::newRow("up from hex text") << true << "$5A"
+                                    << "5" << Ratios{"95", "100"} << 3;
+  QTest::newRow("down from the default 100") << false << "100"
+                                             << "5" << range(95, 0, -5) << 21;
+  QTest::newRow("down from above 100") << false << "120"
+                                       << "5" << range(115, 0, -5) << 25;
+  QTest::newRow("down from 3 ends at 3") << false << "3"
+                                         << "5" << Ratios{} << 1;
+  QTest::newRow("up step 0 runs") << true << "100"
+                                  << "0" << Ratios(8, "100") << 0;
+  QTest::newRow("up step 0 above 100") << true << "101"
+                                       << "0" << Ratios{} << 1;
+  QTest::newRow("down step 0 runs") << false << "0"
+                                    << "0" << Ratios(8, "0") << 0;
+  QTest::newRow("down step 0 below 0") << false << "-1"
+                                       << "0" << Ratios{} << 1;
+  QTest::newRow("up negative step lowers") << true << "105"
+                                           << "-5" << range(100, 65, -5) << 0;
+  QTest::newRow("up negative step above 100+d") << true << "106"
+                                                << "-5" << Ratios{} << 1;
+  QTest::newRow("down negative step raises") << false << "-5"
+                                             << "-5" << range(0, 35, 5) << 0;
+  QTest::newRow("down negative step below -d") << false << "-6"
+                                               << "-5" << Ratios{} << 1;
+  QTest::newRow("down wraps at the top") << false << "2147483647"
+                                         << "-1" << Ratios{"-2147483648"} << 2;
+  QTest::newRow("up bound wraps") << true << "0"
+                                  << "-2147483648" << Ratios{} << 1;
+  QTest::newRow("up from the bottom") << true << "-2147483648"
+                                      << "2147483647" << Ratios{"-1"} << 2;
 }
 
 void RampTests::steps() {

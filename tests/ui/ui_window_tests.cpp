@@ -233,10 +233,10 @@ void WindowTests::fontsAndColours() {
     int pixels;
     bool bold;
   };
-  for (const Expect& e : {Expect{f.Button1, gothic, 21, true}, Expect{f.Button7, gothic, 16, true},
-                          Expect{f.Button8, gothic, 16, true}, Expect{f.Edit4, "Arial", 16, true},
-                          Expect{f.Edit9, "Arial", 16, true}, Expect{f.Edit1, gothic, 16, false},
-                          Expect{f.Label19, gothic, 16, false}, Expect{f.RadioGroup2, gothic, 16, false}}) {
+  for (const Expect& e :
+       {Expect{f.Button1, gothic, 21, true}, Expect{f.Button7, gothic, 16, true}, Expect{f.Button8, gothic, 16, true},
+        Expect{f.Edit4, "Arial", 16, true}, Expect{f.Edit9, "Arial", 16, true}, Expect{f.Edit1, gothic, 16, false},
+        Expect{f.Label19, gothic, 16, false}, Expect{f.RadioGroup2, gothic, 16, false}}) {
     QCOMPARE(e.w->font().family(), e.family);
     QCOMPARE(e.w->font().pixelSize(), e.pixels);
     QCOMPARE(e.w->font().bold(), e.bold);
@@ -254,9 +254,9 @@ void WindowTests::keyboardOrderAndStartFocus() {
   QVERIFY(QTest::qWaitForWindowActive(&f));
   QCOMPARE(f.focusWidget(), f.BitBtn1);
 
-  const QStringList expected = {"Button1", "Edit1",   "Edit2",         "Edit3",   "Edit4",   "Edit5",
-                                "Button3", "Edit6",   "Edit7",         "Edit8",   "RadioGroup1", "Edit9",
-                                "Button4", "Button5", "Edit10",        "Button6", "Edit11",  "Button7",
+  const QStringList expected = {"Button1",     "Edit1",   "Edit2",       "Edit3",   "Edit4",       "Edit5",
+                                "Button3",     "Edit6",   "Edit7",       "Edit8",   "RadioGroup1", "Edit9",
+                                "Button4",     "Button5", "Edit10",      "Button6", "Edit11",      "Button7",
                                 "RadioGroup2", "Button8", "RadioGroup3", "BitBtn1"};
   QStringList order;
   for (int i = 0; i < expected.size(); ++i) {
@@ -294,8 +294,10 @@ void WindowTests::imageShowsTheSurfaceAndFollowsItsSize() {
 void WindowTests::pictureLiesBeneathEveryControl_data() {
   QTest::addColumn<QString>("width");
   QTest::addColumn<QString>("height");
-  QTest::newRow("1200 x 1000") << "1200" << "1000";
-  QTest::newRow("800 x 600") << "800" << "600";
+  QTest::newRow("1200 x 1000") << "1200"
+                               << "1000";
+  QTest::newRow("800 x 600") << "800"
+                             << "600";
 }
 
 // A canvas larger than the picture's room reaches under the right-hand
@@ -500,11 +502,21 @@ void WindowTests::failingDrawsAreReportedAndTheWindowStaysUsable_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("message");
   QTest::addColumn<bool>("picture_kept");  // a failure in the new dot field leaves the old picture
-  QTest::newRow("block size 0") << "Edit1" << "0" << "ゼロによる除算." << true;
-  QTest::newRow("dot size letters") << "Edit6" << "ab" << "'ab' は数値ではありません." << true;
-  QTest::newRow("canvas empty") << "Edit7" << "" << "'' は数値ではありません." << true;
-  QTest::newRow("ratio") << "Edit9" << "1 0" << "'1 0' は数値ではありません." << false;
-  QTest::newRow("shift") << "Edit3" << "$" << "'$' は数値ではありません." << false;
+  QTest::newRow("block size 0") << "Edit1"
+                                << "0"
+                                << "ゼロによる除算." << true;
+  QTest::newRow("dot size letters") << "Edit6"
+                                    << "ab"
+                                    << "'ab' は数値ではありません." << true;
+  QTest::newRow("canvas empty") << "Edit7"
+                                << ""
+                                << "'' は数値ではありません." << true;
+  QTest::newRow("ratio") << "Edit9"
+                         << "1 0"
+                         << "'1 0' は数値ではありません." << false;
+  QTest::newRow("shift") << "Edit3"
+                         << "$"
+                         << "'$' は数値ではありません." << false;
 }
 
 void WindowTests::failingDrawsAreReportedAndTheWindowStaysUsable() {
