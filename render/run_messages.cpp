@@ -5,6 +5,7 @@
 
 #include "failure.h"
 #include "int_conversion.h"
+#include "set_plan.h"
 
 namespace vorlane::render {
 
@@ -92,14 +93,7 @@ void CheckCanvas(const SetPlan& plan, const ResearchOptions& research) {
     throw Failure("--dot-size: " + std::to_string(v.DotSize) + " (" + std::string(DotShapeName(research.dot_shape)) +
                   " dots are drawn up to " + std::to_string(kMaxSmoothDot) + " pixels)");
   }
-  if (v.CanvasWidth <= 0) {
-    throw Failure("--canvas-width: " + std::to_string(v.CanvasWidth) +
-                  " (a picture needs a canvas at least 1 pixel wide)");
-  }
-  if (v.CanvasHeight <= 0) {
-    throw Failure("--canvas-height: " + std::to_string(v.CanvasHeight) +
-                  " (a picture needs a canvas at least 1 pixel high)");
-  }
+  CheckCanvasHasPixels(v);
 }
 
 void WarnAboutSettings(const SetPlan& plan, const ResearchOptions& research, std::ostream& err) {

@@ -158,6 +158,17 @@ void CheckDotField(const StimulusSettings& v) {
 
 }  // namespace
 
+void CheckCanvasHasPixels(const StimulusSettings& v) {
+  if (v.CanvasWidth <= 0) {
+    throw Failure("--canvas-width: " + std::to_string(v.CanvasWidth) +
+                  " (a picture needs a canvas at least 1 pixel wide)");
+  }
+  if (v.CanvasHeight <= 0) {
+    throw Failure("--canvas-height: " + std::to_string(v.CanvasHeight) +
+                  " (a picture needs a canvas at least 1 pixel high)");
+  }
+}
+
 SetPlan PlanSet(const Options& options, uint32_t seed) {
   SetPlan plan;
   plan.pair_style = options.pair_style;
@@ -236,16 +247,7 @@ SetPlan PlanSet(const Options& options, uint32_t seed) {
     }
   }
 
-  // A canvas without pixels makes no picture in any format; named by its
-  // option, as every refused value is.
-  if (v.CanvasWidth <= 0) {
-    throw Failure("--canvas-width: " + std::to_string(v.CanvasWidth) +
-                  " (a picture needs a canvas at least 1 pixel wide)");
-  }
-  if (v.CanvasHeight <= 0) {
-    throw Failure("--canvas-height: " + std::to_string(v.CanvasHeight) +
-                  " (a picture needs a canvas at least 1 pixel high)");
-  }
+  CheckCanvasHasPixels(v);
   if (!PngTakesSize(v.CanvasWidth, v.CanvasHeight)) {
     for (const Picture& p : plan.pictures) {
       if (IsPngName(p.file)) CheckPngSize(v.CanvasWidth, v.CanvasHeight, p.file);

@@ -65,6 +65,10 @@ struct SetPlan {
 // file.
 SetPlan PlanSet(const Options& options, uint32_t seed);
 
+// A canvas without pixels makes no picture in any format: Failure named by its
+// option, as every refused value is.
+void CheckCanvasHasPixels(const StimulusSettings& values);
+
 // The absolute, normalised path of a name, links in existing folders
 // resolved.
 std::string PathKey(const std::string& name);
