@@ -2,12 +2,37 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "bmp_file.h"
 #include "failure.h"
 
 namespace vorlane {
+
+namespace {
+
+// Fills [first, last) with one pixel at the widest stores the machine has: a
+// plain loop over 32-bit pixels is one 4-byte store at a time, and made the
+// clear most of a draw. White (four equal bytes) is one memset; any other
+// value is a short run copied onto what follows in doubling blocks.
+void FillPixels(uint32_t* first, uint32_t* last, uint32_t pixel) {
+  const size_t count = size_t(last - first);
+  const uint32_t low = pixel & 0xFFu;
+  if (pixel == low * 0x01010101u) {
+    std::memset(first, int(low), count * sizeof(uint32_t));
+    return;
+  }
+  size_t done = std::min<size_t>(count, 64);
+  std::fill(first, first + done, pixel);
+  while (done < count) {
+    const size_t step = std::min(done, count - done);
+    std::memcpy(first + done, first, step * sizeof(uint32_t));
+    done += step;
+  }
+}
+
+}  // namespace
 
 DrawingSurface::DrawingSurface(int32_t width, int32_t height) { Resize(width, height); }
 
@@ -48,7 +73,7 @@ Color DrawingSurface::PixelAt(int32_t x, int32_t y) const {
 
 void DrawingSurface::Fill(Color color) {
   const uint32_t pixel = ToPixel(color);
-  std::fill(pixels_.begin(), pixels_.end(), pixel);
+  FillPixels(pixels_.data(), pixels_.data() + pixels_.size(), pixel);
   std::fill(runs_.begin(), runs_.end(), Run{0, width_ - 1, pixel});
 }
 
@@ -65,13 +90,13 @@ void DrawingSurface::FillRow(int64_t y, int64_t x_first, int64_t x_last, uint32_
   auto* row = pixels_.data() + uint64_t(y) * uint64_t(width_);
   const bool touches = x_first <= int64_t{run.last} + 1 && x_last + 1 >= run.first;
   if (run.pixel == pixel && touches) {
-    if (x_first < run.first) std::fill(row + x_first, row + run.first, pixel);
-    if (x_last > run.last) std::fill(row + run.last + 1, row + x_last + 1, pixel);
+    if (x_first < run.first) FillPixels(row + x_first, row + run.first, pixel);
+    if (x_last > run.last) FillPixels(row + run.last + 1, row + x_last + 1, pixel);
     run.first = int32_t(std::min<int64_t>(run.first, x_first));
     run.last = int32_t(std::max<int64_t>(run.last, x_last));
     return;
   }
-  std::fill(row + x_first, row + x_last + 1, pixel);
+  FillPixels(row + x_first, row + x_last + 1, pixel);
   if (touches || x_last - x_first > int64_t{run.last} - run.first) {
     run = Run{int32_t(x_first), int32_t(x_last), pixel};
   }
