@@ -66,13 +66,18 @@ StimulusDrawer::StimulusDrawer(const Options& options)
   form_.SetSelector(Selector::FieldShape, options.field_shape);
 }
 
-const Stimulus& StimulusDrawer::Draw(const Picture& picture, bool always_grey) {
+const Stimulus& StimulusDrawer::Draw(const Picture& picture, bool always_grey, bool read_pairs) {
   form_.SetText(Field::SNRatio, picture.sn.text);
   // The selector already shows the type: the draw is a single pass.
   form_.SetSelector(Selector::StimulusType, picture.stimulus);
   clock_.Set(picture.seed);
   engine_.Draw(picture.stimulus);
-  ReadPairs(picture);
+  if (read_pairs || research_.ChangesPicture()) {
+    ReadPairs(picture);
+  } else {
+    result_.pairs.clear();
+    result_.pairs_drawn = result_.signal_pairs_drawn = 0;
+  }
   if (research_.ChangesPicture()) {
     DrawResearchPicture();
   } else if (always_grey) {

@@ -54,8 +54,10 @@ class StimulusDrawer {
   // Draws the planned picture (its stimulus type, SN level and seed). Fails
   // as the engine's draw does. The grey picture is filled when the options
   // change the picture or when always_grey is set; otherwise Surface() holds
-  // the picture, exactly as the window draws it.
-  const Stimulus& Draw(const Picture& picture, bool always_grey = false);
+  // the picture, exactly as the window draws it. Reading the pairs back costs
+  // more than the draw itself: without read_pairs, and when the options do
+  // not change the picture, the pairs and their counts are left empty.
+  const Stimulus& Draw(const Picture& picture, bool always_grey = false, bool read_pairs = true);
 
   bool ChangesPicture() const { return research_.ChangesPicture(); }
   // The engine's own picture of the last draw.
