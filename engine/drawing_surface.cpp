@@ -16,8 +16,12 @@ namespace {
 // plain loop over 32-bit pixels is one 4-byte store at a time, and made the
 // clear most of a draw. White (four equal bytes) is one memset; any other
 // value is a short run copied onto what follows in doubling blocks.
-void FillPixels(uint32_t* first, uint32_t* last, uint32_t pixel) {
+inline void FillPixels(uint32_t* first, uint32_t* last, uint32_t pixel) {
   const size_t count = size_t(last - first);
+  if (count <= 8) {  // a dot's row: the calls would cost more than the stores
+    for (uint32_t* p = first; p != last; ++p) *p = pixel;
+    return;
+  }
   const uint32_t low = pixel & 0xFFu;
   if (pixel == low * 0x01010101u) {
     std::memset(first, int(low), count * sizeof(uint32_t));

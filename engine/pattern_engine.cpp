@@ -88,6 +88,9 @@ void PatternEngine::Draw(StimulusType type) {
 
   const PairMaker make_pair(type, {dots_.CenterX, dots_.CenterY}, s.ShiftDistance);
   const AngleTable angles(s.Phi);
+  // Read once: nothing can change a selection while the draw runs.
+  const int32_t field_shape = ReadSelector(form_, Selector::FieldShape);
+  const int32_t pair_style = ReadSelector(form_, Selector::PairStyle);
 
   for (int32_t e = 0; e < columns; ++e) {
     // The column's cells through plain pointers: a store to one grid then
@@ -106,9 +109,8 @@ void PatternEngine::Draw(StimulusType type) {
       p1y[i] = ends.p1.y;
       p2x[i] = ends.p2.x;
       p2y[i] = ends.p2.y;
-      if (InsideField(ends, s.CanvasWidth, s.CanvasHeight, ReadSelector(form_, Selector::FieldShape))) {
-        DrawPair(surface_, ends, s.DotSize, ReadSelector(form_, Selector::PairStyle));
-      }
+      if (InsideField(ends, s.CanvasWidth, s.CanvasHeight, field_shape))
+        DrawPair(surface_, ends, s.DotSize, pair_style);
     }
   }
 }
