@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pair_maker.h"
 #include "pair_rules.h"
 #include "partner_search.h"
 #include "pattern_engine.h"
@@ -128,6 +129,38 @@ void PartnerSearch(benchmark::State& state) {
     }
   }
 }
+// The other parts of a draw's own work, each over a default field's 3600
+// dots: making the dot field, and turning each stored pair (dot and partner
+// at a noise angle) into its end points in extended precision.
+void BM_DotField(benchmark::State& state) {
+  Bench b;
+  for (auto _ : state) {
+    b.engine.NewDotField();
+    benchmark::DoNotOptimize(b.engine.Dots().DotX(0, 0));
+  }
+}
+void BM_PairEnds(benchmark::State& state) {
+  Bench b;
+  b.engine.NewDotField();
+  const DotField& d = b.engine.Dots();
+  const PairMaker maker(kSpiral, {300, 300}, 10);
+  struct Cell {
+    Point dot, partner;
+    int32_t angle;
+  };
+  std::vector<Cell> cells;
+  for (int32_t n = 0; n < 3600; ++n) {
+    const Point dot{d.DotX(n / 60, n % 60), d.DotY(n / 60, n % 60)};
+    cells.push_back({dot, maker.Partner(dot), n % 180});
+  }
+  const AngleTable angles(60);
+  for (auto _ : state) {
+    for (const Cell& c : cells) benchmark::DoNotOptimize(maker.Ends(c.dot, c.partner, angles.For(c.angle)));
+  }
+}
+BENCHMARK(BM_DotField)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PairEnds)->Unit(benchmark::kMicrosecond);
+
 void BM_PartnerWalk(benchmark::State& state) { PartnerSearch<true>(state); }
 void BM_PartnerFast(benchmark::State& state) { PartnerSearch<false>(state); }
 
