@@ -12,16 +12,14 @@ namespace vorlane {
 
 namespace {
 
-// Fills [first, last) with one pixel at the widest stores the machine has: a
-// plain loop over 32-bit pixels is one 4-byte store at a time, and made the
-// clear most of a draw. White (four equal bytes) is one memset; any other
-// value is a short run copied onto what follows in doubling blocks.
-inline void FillPixels(uint32_t* first, uint32_t* last, uint32_t pixel) {
-  const size_t count = size_t(last - first);
-  if (count <= 8) {  // a dot's row: the calls would cost more than the stores
-    for (uint32_t* p = first; p != last; ++p) *p = pixel;
-    return;
-  }
+// Fills [first, first + count) with one pixel at the widest stores the
+// machine has: a plain loop over 32-bit pixels is one 4-byte store at a time,
+// and made the clear most of a draw. White (four equal bytes) is one memset;
+// any other value is a short run copied onto what follows in doubling blocks.
+// Rows keep their plain loop (FillRow): a call there costs the many spans a
+// large dot adds to rows it already covers more than it gains on the few it
+// paints.
+void FillPixels(uint32_t* first, size_t count, uint32_t pixel) {
   const uint32_t low = pixel & 0xFFu;
   if (pixel == low * 0x01010101u) {
     std::memset(first, int(low), count * sizeof(uint32_t));
@@ -77,7 +75,7 @@ Color DrawingSurface::PixelAt(int32_t x, int32_t y) const {
 
 void DrawingSurface::Fill(Color color) {
   const uint32_t pixel = ToPixel(color);
-  FillPixels(pixels_.data(), pixels_.data() + pixels_.size(), pixel);
+  FillPixels(pixels_.data(), pixels_.size(), pixel);
   std::fill(runs_.begin(), runs_.end(), Run{0, width_ - 1, pixel});
 }
 
@@ -94,13 +92,13 @@ void DrawingSurface::FillRow(int64_t y, int64_t x_first, int64_t x_last, uint32_
   auto* row = pixels_.data() + uint64_t(y) * uint64_t(width_);
   const bool touches = x_first <= int64_t{run.last} + 1 && x_last + 1 >= run.first;
   if (run.pixel == pixel && touches) {
-    if (x_first < run.first) FillPixels(row + x_first, row + run.first, pixel);
-    if (x_last > run.last) FillPixels(row + run.last + 1, row + x_last + 1, pixel);
+    if (x_first < run.first) std::fill(row + x_first, row + run.first, pixel);
+    if (x_last > run.last) std::fill(row + run.last + 1, row + x_last + 1, pixel);
     run.first = int32_t(std::min<int64_t>(run.first, x_first));
     run.last = int32_t(std::max<int64_t>(run.last, x_last));
     return;
   }
-  FillPixels(row + x_first, row + x_last + 1, pixel);
+  std::fill(row + x_first, row + x_last + 1, pixel);
   if (touches || x_last - x_first > int64_t{run.last} - run.first) {
     run = Run{int32_t(x_first), int32_t(x_last), pixel};
   }

@@ -111,9 +111,9 @@ TEST(LineTo, AcrossTheWholeCoordinateRangeOnlyTouchesTheSurface) {
   EXPECT_EQ(BlackPixels(s), row);
 }
 
-// Clearing and wide spans are filled in blocks copied onto what follows; every
-// pixel must still take the colour, whatever the count and colour (white is a
-// byte fill, any other colour goes through the copies).
+// A clear fills in blocks copied onto what follows; every pixel must still
+// take the colour, whatever the count and colour (white is a byte fill, any
+// other colour goes through the copies), and a span drawn after it too.
 TEST(Fill, EveryPixelTakesTheColourWhateverTheCount) {
   for (const Color colour : {kWhite, kBlack, Color{0x123456}}) {
     for (const auto& [w, h] : {std::pair{1, 1}, {63, 1}, {64, 1}, {65, 1}, {129, 3}, {600, 600}, {1000, 7}}) {
@@ -122,7 +122,7 @@ TEST(Fill, EveryPixelTakesTheColourWhateverTheCount) {
       for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) ASSERT_EQ(s.PixelAt(x, y), colour) << w << "x" << h << " at " << x << "," << y;
       if (w < 3) continue;
-      // A span wider than the first block, in a colour of unequal bytes.
+      // A span in a colour of unequal bytes.
       s.Pen.Color = s.Brush.Color = Color{0x00FF80};
       s.Rectangle(1, 0, w - 1, 1);
       for (int32_t x = 0; x < w; ++x) ASSERT_EQ(s.PixelAt(x, 0), x >= 1 && x < w - 1 ? Color{0x00FF80} : colour) << x;
