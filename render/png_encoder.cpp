@@ -29,8 +29,12 @@ struct PackedRows {
   int color_type = PNG_COLOR_TYPE_GRAY;
   size_t stride = 0;  // bytes per row
   std::vector<uint8_t> bytes;
-  // How many packed bytes differ from the byte before them in their row.
+  // Of the packed bytes: how many differ from the byte before them in their
+  // row, how many hold a dark pixel (are not all white), and how many equal
+  // the byte above them.
   uint64_t changes = 0;
+  uint64_t dark = 0;
+  uint64_t same_above = 0;
 };
 
 // Huffman-only coding wins where the rows change often but are not noise;
@@ -40,6 +44,21 @@ struct PackedRows {
 int Strategy(const PackedRows& rows) {
   const double share = double(rows.changes) / double(rows.stride * size_t(rows.height));
   return share >= 0.3 && share <= 0.7 ? Z_HUFFMAN_ONLY : Z_RLE;
+}
+
+// Whether a full match search may beat that strategy on a black-and-white
+// picture: where most of it is white (sparse dots, large blocks, a blank
+// canvas), where many dark bytes repeat the byte above (dots taller than two
+// rows, narrow canvases), or where nearly every byte changes (dense grids,
+// long lines). On the window's stimulus pictures (dots of two rows, blocks of
+// ten: 24 % dark, 42-44 % of the dark bytes as above, 40 % changes) none of
+// these holds, and the search, which costs several times the strategy, is not
+// tried.
+bool SearchMayWin(const PackedRows& rows) {
+  if (rows.bit_depth != 1) return false;
+  const double bytes = double(rows.stride * size_t(rows.height));
+  const double repeated = rows.dark == 0 ? 1.0 : double(rows.same_above) / double(rows.dark);
+  return double(rows.dark) / bytes < 0.15 || repeated >= 0.46 || double(rows.changes) / bytes > 0.75;
 }
 
 // The blocks libpng and zlib ask for, kept when freed and handed out again
@@ -118,14 +137,21 @@ void OnFlush(png_structp) {}
 
 // libpng reports failures by longjmp: nothing here owns a resource or has a
 // destructor, so the jump skips no cleanup.
-bool WriteWithLibpng(png_structp png, png_infop info, const PackedRows& rows, png_bytepp row_pointers) {
+// How the rows are compressed: a zlib strategy and level.
+struct Compression {
+  int strategy;
+  int level;
+};
+
+bool WriteWithLibpng(png_structp png, png_infop info, const PackedRows& rows, png_bytepp row_pointers,
+                     Compression compression) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_IHDR(png, info, png_uint_32(rows.width), png_uint_32(rows.height), rows.bit_depth, rows.color_type,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   // Unfiltered rows: the strategies above work on the bytes as packed.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_strategy(png, Strategy(rows));
-  png_set_compression_level(png, Z_BEST_SPEED);    // the two strategies search nothing at any level
+  png_set_compression_strategy(png, compression.strategy);
+  png_set_compression_level(png, compression.level);
   png_set_compression_mem_level(png, 9);           // larger blocks: Huffman tables fitted to more data
   png_set_compression_buffer_size(png, 1u << 16);  // fewer IDAT chunks, each with its 12 bytes of framing
   png_write_info(png, info);
@@ -134,13 +160,8 @@ bool WriteWithLibpng(png_structp png, png_infop info, const PackedRows& rows, pn
   return true;
 }
 
-void Compress(const PackedRows& rows, std::vector<png_bytep>& row_pointers, BlockCache& memory,
-              std::vector<uint8_t>& out) {
-  if (rows.width <= 0 || rows.height <= 0) throw Failure(msg::kWriteError);
-  row_pointers.resize(size_t(rows.height));
-  for (size_t y = 0; y < row_pointers.size(); ++y) {
-    row_pointers[y] = const_cast<png_bytep>(rows.bytes.data() + y * rows.stride);
-  }
+void CompressWith(const PackedRows& rows, Compression compression, std::vector<png_bytep>& row_pointers,
+                  BlockCache& memory, std::vector<uint8_t>& out) {
   out.clear();
   Sink sink{&out, &memory};
   png_structp png =
@@ -152,10 +173,26 @@ void Compress(const PackedRows& rows, std::vector<png_bytep>& row_pointers, Bloc
     throw std::bad_alloc();
   }
   png_set_write_fn(png, &sink, OnWrite, OnFlush);
-  const bool ok = WriteWithLibpng(png, info, rows, row_pointers.data());
+  const bool ok = WriteWithLibpng(png, info, rows, row_pointers.data(), compression);
   png_destroy_write_struct(&png, &info);
   if (sink.out_of_memory) throw std::bad_alloc();
   if (!ok) throw Failure(msg::kWriteError);
+}
+
+// The strategy picked for the rows; where a full match search may do better,
+// that too, and the smaller file is kept (second holds the other attempt).
+void Compress(const PackedRows& rows, std::vector<png_bytep>& row_pointers, BlockCache& memory,
+              std::vector<uint8_t>& out, std::vector<uint8_t>& second) {
+  if (rows.width <= 0 || rows.height <= 0) throw Failure(msg::kWriteError);
+  row_pointers.resize(size_t(rows.height));
+  for (size_t y = 0; y < row_pointers.size(); ++y) {
+    row_pointers[y] = const_cast<png_bytep>(rows.bytes.data() + y * rows.stride);
+  }
+  // The two strategies search nothing, so the fastest level loses nothing.
+  CompressWith(rows, {Strategy(rows), Z_BEST_SPEED}, row_pointers, memory, out);
+  if (!SearchMayWin(rows)) return;
+  CompressWith(rows, {Z_DEFAULT_STRATEGY, 6}, row_pointers, memory, second);
+  if (second.size() < out.size()) out.swap(second);
 }
 
 void Layout(PackedRows& rows, int32_t width, int32_t height, int bit_depth, int channels) {
@@ -165,17 +202,29 @@ void Layout(PackedRows& rows, int32_t width, int32_t height, int bit_depth, int 
   rows.color_type = channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY;
   rows.stride = bit_depth == 1 ? (size_t(width) + 7) / 8 : size_t(width) * size_t(channels);
   rows.bytes.assign(rows.stride * size_t(height), 0);
-  rows.changes = 0;
 }
 
-// Counts the bytes of each row that differ from the one before them.
-void CountChanges(PackedRows& rows) {
-  uint64_t changes = 0;
+// Counts, over the packed rows, the bytes that differ from the one before
+// them, the dark ones (a pixel below white) and the dark ones equal to the
+// byte above.
+void Measure(PackedRows& rows) {
+  const unsigned used = unsigned(rows.width) % 8 * unsigned(rows.bit_depth == 1);
+  const uint8_t padding = used == 0 ? 0 : uint8_t(0xFFu >> used);  // the last byte's unused bits
+  uint64_t changes = 0, dark = 0, same_above = 0;
   for (int32_t y = 0; y < rows.height; ++y) {
     const uint8_t* row = rows.bytes.data() + size_t(y) * rows.stride;
-    for (size_t i = 1; i < rows.stride; ++i) changes += row[i] != row[i - 1];
+    const uint8_t* above = y > 0 ? row - rows.stride : nullptr;
+    for (size_t i = 0; i < rows.stride; ++i) {
+      const uint8_t byte = i + 1 == rows.stride ? uint8_t(row[i] | padding) : row[i];
+      changes += i > 0 && row[i] != row[i - 1];
+      const bool is_dark = byte != 0xFF;
+      dark += is_dark;
+      same_above += is_dark && above != nullptr && row[i] == above[i];
+    }
   }
   rows.changes = changes;
+  rows.dark = dark;
+  rows.same_above = same_above;
 }
 
 // The 8-bit rows of a surface that is not black and white only.
@@ -197,7 +246,6 @@ void SurfaceLevels(const DrawingSurface& surface, PackedRows& rows) {
       *d++ = uint8_t(p);
     }
   }
-  CountChanges(rows);
 }
 
 // Bit-reversed bytes: the packing reads pixel 0 into bit 0, PNG wants it in bit 7.
@@ -243,6 +291,7 @@ struct PngEncoder::State {
   PackedRows rows;
   std::vector<png_bytep> row_pointers;
   BlockCache memory;
+  std::vector<uint8_t> second;  // a second attempt's file
 };
 
 PngEncoder::PngEncoder() : state_(std::make_unique<State>()) {}
@@ -267,8 +316,8 @@ void PngEncoder::Encode(const GreyPicture& picture, std::vector<uint8_t>& out) {
       if (src[x] >= 128) dst[x >> 3] |= uint8_t(0x80u >> (x & 7));
     }
   }
-  CountChanges(rows);
-  Compress(rows, state_->row_pointers, state_->memory, out);
+  Measure(rows);
+  Compress(rows, state_->row_pointers, state_->memory, out, state_->second);
 }
 
 void PngEncoder::Encode(const DrawingSurface& surface, std::vector<uint8_t>& out) {
@@ -279,20 +328,12 @@ void PngEncoder::Encode(const DrawingSurface& surface, std::vector<uint8_t>& out
   const size_t width = size_t(surface.Width());
   const size_t whole = width / 8;
   uint32_t other = 0;  // set when a pixel is neither black nor white
-  uint64_t changes = 0;
   for (int32_t y = 0; y < surface.Height(); ++y) {
     const uint32_t* src = surface.Pixels().data() + size_t(y) * width;
     uint8_t* dst = rows.bytes.data() + size_t(y) * rows.stride;
-    // One pass: each pixel becomes its bit (white 1), is checked for being
-    // black or white, and each byte is compared with the one before it for
-    // the choice of compression.
-    uint8_t previous = 0;
-    for (size_t i = 0; i < whole; ++i, src += 8) {
-      const uint8_t byte = kReversed[EightPixels(src, other)];
-      dst[i] = byte;
-      changes += i > 0 && byte != previous;
-      previous = byte;
-    }
+    // One pass: each pixel becomes its bit (white 1) and is checked for
+    // being black or white.
+    for (size_t i = 0; i < whole; ++i, src += 8) dst[i] = kReversed[EightPixels(src, other)];
     if (whole < rows.stride) {
       uint32_t byte = 0;
       for (size_t k = 0; k < width - whole * 8; ++k) {
@@ -301,12 +342,11 @@ void PngEncoder::Encode(const DrawingSurface& surface, std::vector<uint8_t>& out
         other |= uint32_t(p != kB) & uint32_t(p != kW);
       }
       dst[whole] = uint8_t(byte);
-      changes += whole > 0 && dst[whole] != previous;
     }
   }
-  rows.changes = changes;
   if (other != 0) SurfaceLevels(surface, rows);
-  Compress(rows, state_->row_pointers, state_->memory, out);
+  Measure(rows);
+  Compress(rows, state_->row_pointers, state_->memory, out, state_->second);
 }
 
 std::vector<uint8_t> EncodePng(const GreyPicture& picture) {

@@ -4,7 +4,9 @@
 // 1 white), any other at 8 bits. The compression uses zlib's Huffman-only or
 // run-length strategy, picked per picture from the packed rows: both cost a
 // fraction of a full match search, and on stimulus pictures they give files
-// no larger than a search at a middle level does.
+// no larger than a search at a middle level does. A black-and-white picture
+// far from those (mostly white, dots taller than two rows, dense grids) is
+// compressed with the search too, and the smaller file kept.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -148,5 +148,54 @@ TEST(PngEncoder, StimulusFilesAreNoLargerThanBefore) {
   }
 }
 
+// Settings far from the window's defaults, where the strategies alone once
+// gave files up to five times larger: dots taller than two rows, sparse and
+// dense grids, long lines, narrow canvases. Qt's files were palette images
+// with white as 0, so a white row was one run of zeros; in greyscale white is
+// 1 and each row starts with its filter byte, which a nearly blank picture
+// pays for in a few dozen bytes (allowance in bytes, or for the narrow canvas
+// 5 %).
+TEST(PngEncoder, FilesOfOtherSettingsAreNoLargerThanBefore) {
+  struct Case {
+    const char* name;
+    WindowSettings settings;
+    size_t allowance;
+  };
+  const auto texts = [](std::vector<std::pair<Field, std::string>> t) { return t; };
+  const std::vector<Case> cases = {
+      {"dot size 1", {texts({{Field::DotSize, "1"}})}, 0},
+      {"dot size 3", {texts({{Field::DotSize, "3"}})}, 0},
+      {"dot size 4", {texts({{Field::DotSize, "4"}})}, 0},
+      {"dot size 8", {texts({{Field::DotSize, "8"}})}, 0},
+      {"dot size 40", {texts({{Field::DotSize, "40"}})}, 0},
+      {"dot size -40", {texts({{Field::DotSize, "-40"}})}, 0},
+      {"dot size 600", {texts({{Field::DotSize, "600"}})}, 0},
+      {"blocks 3", {texts({{Field::BlockSizeX, "3"}, {Field::BlockSizeY, "3"}})}, 0},
+      {"blocks 3, dot size 1", {texts({{Field::BlockSizeX, "3"}, {Field::BlockSizeY, "3"}, {Field::DotSize, "1"}})}, 0},
+      {"blocks 5, square", {texts({{Field::BlockSizeX, "5"}, {Field::BlockSizeY, "5"}}), kParallel, kDots, kSquare}, 0},
+      {"blocks 20", {texts({{Field::BlockSizeX, "20"}, {Field::BlockSizeY, "20"}})}, 0},
+      {"blocks 50", {texts({{Field::BlockSizeX, "50"}, {Field::BlockSizeY, "50"}})}, 0},
+      {"lines, shift 30", {texts({{Field::ShiftDistance, "30"}}), kSpiral, kLines, kSquare}, 0},
+      {"lines, shift 100", {texts({{Field::ShiftDistance, "100"}}), kParallel, kLines, kSquare}, 0},
+      {"canvas 2000", {texts({{Field::CanvasWidth, "2000"}, {Field::CanvasHeight, "2000"}})}, 0},
+      {"blank: every pair outside the field", {texts({{Field::ShiftDistance, "10000"}})}, 100},
+      {"blocks 100", {texts({{Field::BlockSizeX, "100"}, {Field::BlockSizeY, "100"}})}, 100},
+      {"blocks 200, lines", {texts({{Field::BlockSizeX, "200"}, {Field::BlockSizeY, "200"}}), kSpiral, kLines}, 100},
+      {"canvas 100 x 2000",
+       {texts({{Field::CanvasWidth, "100"}, {Field::CanvasHeight, "2000"}}), kSpiral, kDots, kSquare},
+       400},
+  };
+  PngEncoder encoder;
+  std::vector<uint8_t> png;
+  for (Case c : cases) {
+    c.settings.seed = 36000000;
+    DrawingSurface surface;
+    WindowDraw(c.settings, surface);
+    encoder.Encode(surface, png);
+    EXPECT_LE(png.size(), QtPngSize(surface) + c.allowance) << c.name;
+    EXPECT_TRUE(Pixels(Decode(png)) == surface.Pixels()) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace vorlane::render
