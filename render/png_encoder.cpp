@@ -210,17 +210,25 @@ void Layout(PackedRows& rows, int32_t width, int32_t height, int bit_depth, int 
 void Measure(PackedRows& rows) {
   const unsigned used = unsigned(rows.width) % 8 * unsigned(rows.bit_depth == 1);
   const uint8_t padding = used == 0 ? 0 : uint8_t(0xFFu >> used);  // the last byte's unused bits
+  const size_t stride = rows.stride;
   uint64_t changes = 0, dark = 0, same_above = 0;
   for (int32_t y = 0; y < rows.height; ++y) {
-    const uint8_t* row = rows.bytes.data() + size_t(y) * rows.stride;
-    const uint8_t* above = y > 0 ? row - rows.stride : nullptr;
-    for (size_t i = 0; i < rows.stride; ++i) {
-      const uint8_t byte = i + 1 == rows.stride ? uint8_t(row[i] | padding) : row[i];
-      changes += i > 0 && row[i] != row[i - 1];
-      const bool is_dark = byte != 0xFF;
-      dark += is_dark;
-      same_above += is_dark && above != nullptr && row[i] == above[i];
+    const uint8_t* row = rows.bytes.data() + size_t(y) * stride;
+    // The first row compares with itself: a dark byte there counts as
+    // repeated, which a row of 1 in some hundreds does not move.
+    const uint8_t* above = y > 0 ? row - stride : row;
+    // Plain sums without branches, which the compiler unrolls.
+    uint32_t row_changes = 0, row_dark = 0, row_same = 0;
+    for (size_t i = 0; i + 1 < stride; ++i) {
+      const uint32_t is_dark = row[i] != 0xFF;
+      row_changes += row[i] != row[i + 1];
+      row_dark += is_dark;
+      row_same += is_dark & uint32_t(row[i] == above[i]);
     }
+    const uint32_t last_dark = uint8_t(row[stride - 1] | padding) != 0xFF;
+    changes += row_changes;
+    dark += row_dark + last_dark;
+    same_above += row_same + (last_dark & uint32_t(row[stride - 1] == above[stride - 1]));
   }
   rows.changes = changes;
   rows.dark = dark;
