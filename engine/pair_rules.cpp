@@ -8,12 +8,6 @@
 
 namespace vorlane {
 
-int32_t ChoosePairAngle(RandomSource& random, int32_t phi, int32_t sn_ratio) {
-  const int32_t r = random.Random(100);
-  if (r + 1 <= sn_ratio) return phi;
-  return random.Random(180);
-}
-
 AngleTrig TrigOf(int32_t degrees) {
   const Real theta = DegreesToRadians(degrees);
   return {Cos(theta), Sin(theta)};

@@ -14,8 +14,17 @@
 namespace vorlane {
 
 // One draw from 0..99; if r + 1 <= sn_ratio the pair is a signal pair at phi,
-// otherwise a second draw from 0..179 is its angle.
-int32_t ChoosePairAngle(RandomSource& random, int32_t phi, int32_t sn_ratio);
+// otherwise a second draw from 0..179 is its angle. signal tells which branch
+// was taken (a noise angle may equal phi).
+inline int32_t ChoosePairAngle(RandomSource& random, int32_t phi, int32_t sn_ratio, bool& signal) {
+  const int32_t r = random.Random(100);
+  signal = r + 1 <= sn_ratio;
+  return signal ? phi : random.Random(180);
+}
+inline int32_t ChoosePairAngle(RandomSource& random, int32_t phi, int32_t sn_ratio) {
+  bool signal;
+  return ChoosePairAngle(random, phi, sn_ratio, signal);
+}
 
 // Cosine and sine of a whole-degree angle, in extended precision.
 struct AngleTrig {

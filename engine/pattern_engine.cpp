@@ -56,6 +56,7 @@ void PatternEngine::NewDotField() {
 }
 
 void PatternEngine::Draw(StimulusType type) {
+  tally_ = {};
   NewDotField();
   if (ReadSelector(form_, Selector::StimulusType) != type) form_.SetStimulusType(type);
 
@@ -104,13 +105,18 @@ void PatternEngine::Draw(StimulusType type) {
     for (int32_t i = 0; i < rows; ++i) {
       const Point dot{dot_x[i], dot_y[i]};
       const Point partner = make_pair.Partner(dot);
-      const PairEnds ends = make_pair.Ends(dot, partner, angles.For(ChoosePairAngle(random_, s.Phi, s.SNRatio)));
+      bool signal;
+      const int32_t angle = ChoosePairAngle(random_, s.Phi, s.SNRatio, signal);
+      const PairEnds ends = make_pair.Ends(dot, partner, angles.For(angle));
       p1x[i] = ends.p1.x;
       p1y[i] = ends.p1.y;
       p2x[i] = ends.p2.x;
       p2y[i] = ends.p2.y;
-      if (InsideField(ends, s.CanvasWidth, s.CanvasHeight, field_shape))
+      if (InsideField(ends, s.CanvasWidth, s.CanvasHeight, field_shape)) {
         DrawPair(surface_, ends, s.DotSize, pair_style);
+        ++tally_.pairs_drawn;
+        tally_.signal_pairs_drawn += signal;
+      }
     }
   }
 }

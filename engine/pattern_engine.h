@@ -34,11 +34,22 @@ class PatternEngine {
   DotField& Dots() { return dots_; }
   DrawingSurface& Surface() { return surface_; }
 
+  // What the last draw drew: the pairs that passed the field mask, and of
+  // those the signal pairs. Counted as the draw goes (a failed draw leaves
+  // what it had drawn), so that a caller who needs only the counts does not
+  // read every pair back.
+  struct Tally {
+    int64_t pairs_drawn = 0;
+    int64_t signal_pairs_drawn = 0;
+  };
+  const Tally& LastDraw() const { return tally_; }
+
  private:
   SettingsForm& form_;
   DrawingSurface& surface_;
   RandomSource& random_;
   DotField dots_;
+  Tally tally_;
 };
 
 }  // namespace vorlane

@@ -79,9 +79,9 @@ class StimulusMaker : public PictureMaker {
       : drawer_(options), plan_(plan), pairs_files_(pairs_files), warn_at_(warn_at), notes_(notes) {}
 
   void Make(const Picture& p, size_t index, std::vector<OutputFile>& files) override {
-    // The pairs only for what reads them: the manifest's counts, a pairs
-    // file, the partners' warning.
-    const bool read_pairs = !plan_.manifest.empty() || !pairs_files_.empty() || warn_at_[index];
+    // The pairs only for what reads them: a pairs file, the partners'
+    // warning. The manifest's counts are the draw's own.
+    const bool read_pairs = !pairs_files_.empty() || warn_at_[index];
     const Stimulus& stimulus = drawer_.Draw(p, false, read_pairs);
     PictureNotes& notes = notes_[index];  // this worker's alone until the picture is handed over
     notes.pairs_drawn = stimulus.pairs_drawn;

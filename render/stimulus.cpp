@@ -76,7 +76,8 @@ const Stimulus& StimulusDrawer::Draw(const Picture& picture, bool always_grey, b
     ReadPairs(picture);
   } else {
     result_.pairs.clear();
-    result_.pairs_drawn = result_.signal_pairs_drawn = 0;
+    result_.pairs_drawn = engine_.LastDraw().pairs_drawn;
+    result_.signal_pairs_drawn = engine_.LastDraw().signal_pairs_drawn;
   }
   if (research_.ChangesPicture()) {
     DrawResearchPicture();

@@ -56,7 +56,8 @@ class StimulusDrawer {
   // change the picture or when always_grey is set; otherwise Surface() holds
   // the picture, exactly as the window draws it. Reading the pairs back costs
   // more than the draw itself: without read_pairs, and when the options do
-  // not change the picture, the pairs and their counts are left empty.
+  // not change the picture, the pairs are left empty and their counts are
+  // the draw's own.
   const Stimulus& Draw(const Picture& picture, bool always_grey = false, bool read_pairs = true);
 
   bool ChangesPicture() const { return research_.ChangesPicture(); }

@@ -267,6 +267,33 @@ TEST(ResearchPicture, ExactCoherenceCountsAndNestedLevels) {
   }
 }
 
+// A set's manifest takes its counts from the draw itself; they must be the
+// counts of the pairs read back, for every pattern, style, field and level.
+TEST(ResearchPicture, DrawCountsAreThePairsCounts) {
+  for (const char* style : {"dots", "lines"}) {
+    for (const char* field : {"circular", "square"}) {
+      for (const char* shift : {"10", "300"}) {
+        std::vector<std::string> args = {
+            "--stimulus", "spiral,parallel,hyperbolic", "--style", style,        "--field",
+            field,        "--shift-distance",           shift,     "--sn-ratio", "0:150:25",
+            "--out",      "{stimulus}_{sn}.png"};
+        const Options options = ParseOptions(args);
+        const SetPlan plan = PlanSet(options, 99);
+        StimulusDrawer read(options), counted(options);
+        for (const Picture& p : plan.pictures) {
+          const Stimulus& a = read.Draw(p, false, true);
+          const Stimulus& b = counted.Draw(p, false, false);
+          EXPECT_FALSE(a.pairs.empty());
+          EXPECT_TRUE(b.pairs.empty());
+          EXPECT_EQ(b.pairs_drawn, a.pairs_drawn) << p.file << ' ' << style << ' ' << field << ' ' << shift;
+          EXPECT_EQ(b.signal_pairs_drawn, a.signal_pairs_drawn)
+              << p.file << ' ' << style << ' ' << field << ' ' << shift;
+        }
+      }
+    }
+  }
+}
+
 // The pairs file holds what the picture shows: redrawing its drawn rows as
 // squares gives the picture again, for the engine's picture and for a
 // research picture; its end points are the engine's.
