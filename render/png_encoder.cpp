@@ -357,7 +357,12 @@ void PngEncoder::Encode(const DrawingSurface& surface, std::vector<uint8_t>& out
   Compress(rows, state_->row_pointers, state_->memory, out, state_->second);
 }
 
-std::vector<uint8_t> EncodePng(const GreyPicture& picture) {
+namespace {
+
+// One picture with an encoder of its own; running out of memory is the
+// resource failure the program reports.
+template <typename Picture>
+std::vector<uint8_t> EncodeOne(const Picture& picture) {
   try {
     std::vector<uint8_t> out;
     PngEncoder().Encode(picture, out);
@@ -367,14 +372,9 @@ std::vector<uint8_t> EncodePng(const GreyPicture& picture) {
   }
 }
 
-std::vector<uint8_t> EncodePng(const DrawingSurface& surface) {
-  try {
-    std::vector<uint8_t> out;
-    PngEncoder().Encode(surface, out);
-    return out;
-  } catch (const std::bad_alloc&) {
-    throw Failure(msg::kOutOfResources);
-  }
-}
+}  // namespace
+
+std::vector<uint8_t> EncodePng(const GreyPicture& picture) { return EncodeOne(picture); }
+std::vector<uint8_t> EncodePng(const DrawingSurface& surface) { return EncodeOne(surface); }
 
 }  // namespace vorlane::render
