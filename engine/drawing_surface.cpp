@@ -20,6 +20,7 @@ namespace {
 // large dot adds to rows it already covers more than it gains on the few it
 // paints.
 void FillPixels(uint32_t* first, size_t count, uint32_t pixel) {
+  if (count == 0) return;  // an empty surface has no storage, and memset takes no null pointer
   const uint32_t low = pixel & 0xFFu;
   if (pixel == low * 0x01010101u) {
     std::memset(first, int(low), count * sizeof(uint32_t));
