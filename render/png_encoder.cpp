@@ -46,19 +46,31 @@ int Strategy(const PackedRows& rows) {
   return share >= 0.3 && share <= 0.7 ? Z_HUFFMAN_ONLY : Z_RLE;
 }
 
-// Whether a full match search may beat that strategy on a black-and-white
-// picture: where most of it is white (sparse dots, large blocks, a blank
-// canvas), where many dark bytes repeat the byte above (dots taller than two
-// rows, narrow canvases), or where nearly every byte changes (dense grids,
-// long lines). On the window's stimulus pictures (dots of two rows, blocks of
-// ten: 24 % dark, 42-44 % of the dark bytes as above, 40 % changes) none of
-// these holds, and the search, which costs several times the strategy, is not
-// tried.
-bool SearchMayWin(const PackedRows& rows) {
-  if (rows.bit_depth != 1) return false;
+// The attempts beyond that strategy worth their time on a black-and-white
+// picture; on the window's stimulus pictures (dots of two rows, blocks of
+// ten: 24 % dark, 42-44 % of the dark bytes as the byte above, 40 % changes)
+// there are none.
+struct OtherAttempts {
+  // Rows filtered against the row above and Huffman-coded, where many dark
+  // bytes repeat the byte above (dots taller than two rows) or nearly every
+  // byte changes (long lines, dense grids): the repeats become zeros, at the
+  // strategy's own cost. Where that does not win either, a full match search.
+  bool up = false;
+  // A full match search at once, where it runs fast or finds what the others
+  // miss: most of the picture white (sparse dots, large blocks, a blank
+  // canvas), dark bytes that almost all repeat (dots tens of rows tall), or
+  // rows of at most 32 bytes (256 pixels), where a match one row up is a
+  // short distance.
+  bool search = false;
+};
+
+OtherAttempts AttemptsFor(const PackedRows& rows) {
+  if (rows.bit_depth != 1) return {};
   const double bytes = double(rows.stride * size_t(rows.height));
+  const double dark = double(rows.dark) / bytes;
   const double repeated = rows.dark == 0 ? 1.0 : double(rows.same_above) / double(rows.dark);
-  return double(rows.dark) / bytes < 0.15 || repeated >= 0.46 || double(rows.changes) / bytes > 0.75;
+  const double changes = double(rows.changes) / bytes;
+  return {repeated >= 0.46 || changes > 0.75, dark < 0.15 || repeated >= 0.9 || rows.stride <= 32};
 }
 
 // The blocks libpng and zlib ask for, kept when freed and handed out again
@@ -135,21 +147,21 @@ void OnWrite(png_structp png, png_bytep data, png_size_t size) {
 
 void OnFlush(png_structp) {}
 
-// libpng reports failures by longjmp: nothing here owns a resource or has a
-// destructor, so the jump skips no cleanup.
-// How the rows are compressed: a zlib strategy and level.
+// How the rows are compressed: the PNG row filter, a zlib strategy and level.
 struct Compression {
+  int filter;
   int strategy;
   int level;
 };
 
+// libpng reports failures by longjmp: nothing here owns a resource or has a
+// destructor, so the jump skips no cleanup.
 bool WriteWithLibpng(png_structp png, png_infop info, const PackedRows& rows, png_bytepp row_pointers,
                      Compression compression) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_IHDR(png, info, png_uint_32(rows.width), png_uint_32(rows.height), rows.bit_depth, rows.color_type,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  // Unfiltered rows: the strategies above work on the bytes as packed.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, compression.filter);
   png_set_compression_strategy(png, compression.strategy);
   png_set_compression_level(png, compression.level);
   png_set_compression_mem_level(png, 9);           // larger blocks: Huffman tables fitted to more data
@@ -179,8 +191,8 @@ void CompressWith(const PackedRows& rows, Compression compression, std::vector<p
   if (!ok) throw Failure(msg::kWriteError);
 }
 
-// The strategy picked for the rows; where a full match search may do better,
-// that too, and the smaller file is kept (second holds the other attempt).
+// The strategy picked for the rows, then the other attempts worth making;
+// the smallest file is kept (second holds each other attempt).
 void Compress(const PackedRows& rows, std::vector<png_bytep>& row_pointers, BlockCache& memory,
               std::vector<uint8_t>& out, std::vector<uint8_t>& second) {
   if (rows.width <= 0 || rows.height <= 0) throw Failure(msg::kWriteError);
@@ -188,11 +200,18 @@ void Compress(const PackedRows& rows, std::vector<png_bytep>& row_pointers, Bloc
   for (size_t y = 0; y < row_pointers.size(); ++y) {
     row_pointers[y] = const_cast<png_bytep>(rows.bytes.data() + y * rows.stride);
   }
-  // The two strategies search nothing, so the fastest level loses nothing.
-  CompressWith(rows, {Strategy(rows), Z_BEST_SPEED}, row_pointers, memory, out);
-  if (!SearchMayWin(rows)) return;
-  CompressWith(rows, {Z_DEFAULT_STRATEGY, 6}, row_pointers, memory, second);
-  if (second.size() < out.size()) out.swap(second);
+  // Unfiltered rows: the strategies work on the bytes as packed. They search
+  // nothing, so the fastest level loses nothing.
+  CompressWith(rows, {PNG_FILTER_NONE, Strategy(rows), Z_BEST_SPEED}, row_pointers, memory, out);
+  const OtherAttempts other = AttemptsFor(rows);
+  const auto keep_smaller = [&](Compression compression) {
+    CompressWith(rows, compression, row_pointers, memory, second);
+    const bool smaller = second.size() < out.size();
+    if (smaller) out.swap(second);
+    return smaller;
+  };
+  const bool up_won = other.up && keep_smaller({PNG_FILTER_UP, Z_HUFFMAN_ONLY, Z_BEST_SPEED});
+  if (other.search || (other.up && !up_won)) keep_smaller({PNG_FILTER_NONE, Z_DEFAULT_STRATEGY, 6});
 }
 
 void Layout(PackedRows& rows, int32_t width, int32_t height, int bit_depth, int channels) {

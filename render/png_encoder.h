@@ -5,8 +5,11 @@
 // run-length strategy, picked per picture from the packed rows: both cost a
 // fraction of a full match search, and on stimulus pictures they give files
 // no larger than a search at a middle level does. A black-and-white picture
-// far from those (mostly white, dots taller than two rows, dense grids) is
-// compressed with the search too, and the smaller file kept.
+// far from those is compressed again, and the smallest file kept: with rows
+// filtered against the row above (dots taller than two rows, long lines), and
+// with a full match search where that runs fast or the filter does not help
+// (mostly white pictures, dots tens of rows tall, narrow canvases, dense
+// grids).
 #include <cstdint>
 #include <memory>
 #include <vector>
