@@ -224,13 +224,23 @@ void Layout(PackedRows& rows, int32_t width, int32_t height, int bit_depth, int 
 }
 
 // Counts, over the packed rows, the bytes that differ from the one before
-// them, the dark ones (a pixel below white) and the dark ones equal to the
-// byte above.
+// them and, for black-and-white rows (the only ones the other attempts are
+// made for), the dark ones (a pixel below white) and the dark ones equal to
+// the byte above.
 void Measure(PackedRows& rows) {
-  const unsigned used = unsigned(rows.width) % 8 * unsigned(rows.bit_depth == 1);
-  const uint8_t padding = used == 0 ? 0 : uint8_t(0xFFu >> used);  // the last byte's unused bits
   const size_t stride = rows.stride;
   uint64_t changes = 0, dark = 0, same_above = 0;
+  if (rows.bit_depth != 1) {
+    for (int32_t y = 0; y < rows.height; ++y) {
+      const uint8_t* row = rows.bytes.data() + size_t(y) * stride;
+      for (size_t i = 1; i < stride; ++i) changes += row[i] != row[i - 1];
+    }
+    rows.changes = changes;
+    rows.dark = rows.same_above = 0;
+    return;
+  }
+  const unsigned used = unsigned(rows.width) % 8;
+  const uint8_t padding = used == 0 ? 0 : uint8_t(0xFFu >> used);  // the last byte's unused bits
   for (int32_t y = 0; y < rows.height; ++y) {
     const uint8_t* row = rows.bytes.data() + size_t(y) * stride;
     // The first row compares with itself: a dark byte there counts as
