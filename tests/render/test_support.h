@@ -103,11 +103,15 @@ inline RunResult RunProgram(const std::vector<std::string>& args, const TempDir&
     const int err_fd = ::open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(out_fd, STDOUT_FILENO);
     ::dup2(err_fd, STDERR_FILENO);
+    // Opened before in_child: a child that gives up root may no longer reach
+    // the build folder (one in a private temporary folder, say), but may
+    // still run the program it holds.
+    const int program_fd = ::open(program, O_RDONLY | O_CLOEXEC);
     if (in_child) in_child();
     std::vector<char*> argv{const_cast<char*>(program)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    ::execv(program, argv.data());
+    ::fexecve(program_fd, argv.data(), environ);
     ::_exit(127);
   }
   int wstatus = 0;
