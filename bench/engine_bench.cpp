@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "memory_form.h"
 #include "pair_maker.h"
 #include "pair_rules.h"
 #include "partner_search.h"
@@ -16,26 +17,8 @@
 namespace vorlane {
 namespace {
 
-// A form as lean as the window's own lookups: texts and selections indexed
-// by what they mean.
-class BenchForm : public SettingsForm {
- public:
-  BenchForm() {
-    for (const FieldInfo& info : kFields) Set(info.field, std::string(info.default_text));
-  }
-  void Set(Field f, std::string text) { texts_[size_t(f)] = std::move(text); }
-  std::string FieldText(Field f) const override { return texts_[size_t(f)]; }
-  int32_t SelectorIndex(Selector s) const override { return selectors_[size_t(s)]; }
-  void SetStimulusType(int32_t type) override { selectors_[size_t(Selector::StimulusType)] = type; }
-  void Select(Selector s, int32_t index) { selectors_[size_t(s)] = index; }
-
- private:
-  std::array<std::string, kFieldCount> texts_;
-  std::array<int32_t, kSelectorCount> selectors_ = kSelectorDefaults;
-};
-
 struct Bench {
-  BenchForm form;
+  MemoryForm form;
   DrawingSurface surface{600, 600};
   FixedClock clock{4321};
   RandomSource random{clock};
@@ -52,8 +35,8 @@ struct Picture {
 
 void Configure(Bench& b, const Picture& p) {
   b.form.Set(Field::ShiftDistance, std::to_string(p.shift));
-  b.form.Select(Selector::PairStyle, p.style);
-  if (p.style == kLines) b.form.Select(Selector::FieldShape, kSquare);
+  b.form.Set(Selector::PairStyle, p.style);
+  if (p.style == kLines) b.form.Set(Selector::FieldShape, kSquare);
   b.form.SetStimulusType(p.type);
 }
 
@@ -94,7 +77,7 @@ void Extreme(benchmark::State& state, int32_t canvas, int32_t shift, int32_t sty
   b.form.Set(Field::CanvasHeight, std::to_string(canvas));
   b.form.Set(Field::DotSize, std::to_string(dot_size));
   Configure(b, {kSpiral, shift, style});
-  b.form.Select(Selector::FieldShape, kSquare);
+  b.form.Set(Selector::FieldShape, kSquare);
   for (auto _ : state) {
     b.engine.Draw(kSpiral);
     benchmark::DoNotOptimize(b.surface.Pixels().data());

@@ -1,19 +1,34 @@
 #pragma once
 // A failure ends the running command where it occurs; the window shows its
 // message in the standard error box. Messages are UTF-8.
+//
+// A failure that comes from the value of a numeric field also says which
+// fields are to blame, so that other front ends (the renderer's options, the
+// Python module's keywords) can name the setting without reading the message.
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "field.h"
 
 namespace vorlane {
 
 class Failure : public std::runtime_error {
  public:
   explicit Failure(const std::string& message) : std::runtime_error(message), message_(message) {}
+  Failure(const std::string& message, std::initializer_list<Field> fields)
+      : std::runtime_error(message), message_(message), fields_(fields) {}
   // The whole message; what() stops at a NUL that a field's text may hold.
   const std::string& message() const { return message_; }
+  // The fields whose values failed: the field whose text does not convert;
+  // the divisor of a division by zero; dividend and divisor of a division
+  // that overflows. Empty where no field is to blame.
+  const std::vector<Field>& fields() const { return fields_; }
 
  private:
   std::string message_;
+  std::vector<Field> fields_;
 };
 
 namespace msg {

@@ -31,4 +31,12 @@ inline int32_t Div(int32_t a, int32_t b) {
   return a / b;
 }
 
+// Div of two fields' values: a failure names the divisor (division by zero)
+// or both (the overflow of -2147483648 div -1).
+inline int32_t Div(int32_t a, Field a_field, int32_t b, Field b_field) {
+  if (b == 0) throw Failure(msg::kDivisionByZero, {b_field});
+  if (!Divides(a, b)) throw Failure(msg::kIntOverflow, {a_field, b_field});
+  return a / b;
+}
+
 }  // namespace vorlane

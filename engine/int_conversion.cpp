@@ -61,4 +61,9 @@ int32_t StrToInt(const std::string& text) {
   throw Failure(msg::NotANumber(text));
 }
 
+int32_t FieldToInt(const std::string& text, Field field) {
+  if (auto v = TryStrToInt(text)) return *v;
+  throw Failure(msg::NotANumber(text), {field});
+}
+
 }  // namespace vorlane

@@ -14,6 +14,7 @@
 
 #include "geometry.h"
 #include "int32_math.h"
+#include "pair_receiver.h"
 #include "pair_rules.h"
 #include "partner_search.h"
 #include "real_math.h"
@@ -30,6 +31,11 @@ struct HalfAndMid {
 inline HalfAndMid Halves(Point dot, Point partner) {
   return {static_cast<Real>(WrapSub(partner.x, dot.x)) / 2, static_cast<Real>(WrapSub(partner.y, dot.y)) / 2,
           static_cast<Real>(WrapAdd(dot.x, partner.x)) / 2, static_cast<Real>(WrapAdd(dot.y, partner.y)) / 2};
+}
+// The end points midpoint +- (u, w) before rounding, less the offset.
+inline ExactEnds Exact(const HalfAndMid& h, Real u, Real w, int32_t offset) {
+  return {ToDouble(h.mx + u) - offset, ToDouble(h.my + w) - offset, ToDouble(h.mx - u) - offset,
+          ToDouble(h.my - w) - offset};
 }
 // The end points midpoint +- (u, w), each coordinate rounded on its own.
 // The halves are below 2^31 and |u|, |w| below 2^32 (a cosine and a sine
@@ -70,6 +76,13 @@ class PairMaker {
             {WrapSub(ends.p2.x, offset_), WrapSub(ends.p2.y, offset_)}};
   }
   PairEnds operator()(Point dot, const AngleTrig& trig) const { return Ends(dot, Partner(dot), trig); }
+  // The end points that Ends rounds, as doubles: where the pair lies before
+  // it is put on pixels.
+  ExactEnds Exact(Point dot, Point partner, const AngleTrig& t) const {
+    const detail::HalfAndMid h = detail::Halves(dot, partner);
+    if (type_ == kHyperbolic) return detail::Exact(h, t.s * h.hy - t.c * h.hx, t.s * h.hx + t.c * h.hy, offset_);
+    return detail::Exact(h, t.c * h.hx + t.s * h.hy, t.c * h.hy - t.s * h.hx, offset_);
+  }
   // The amount subtracted from all four end-point coordinates (the parallel
   // pattern's half shift; 0 for the others).
   int32_t Offset() const { return offset_; }

@@ -2,8 +2,27 @@
 
 #include "int32_math.h"
 #include "partner_search.h"
+#include "read_order.h"
 
 namespace vorlane {
+
+namespace {
+
+// Values of the fields read so far, by field.
+struct FieldValues {
+  int32_t values[kFieldCount] = {};
+  int32_t& operator[](Field f) { return values[static_cast<size_t>(f)]; }
+};
+
+// Whether the grid of the canvas fits: a dot field too large for memory must
+// fail before anything changes.
+bool GridTooLarge(int32_t width, int32_t block_x, int32_t height, int32_t block_y) {
+  if (!Divides(width, block_x) || !Divides(height, block_y)) return false;
+  const int32_t columns = width / block_x, rows = height / block_y;
+  return columns > 0 && rows > 0 && !DotField::Holds(columns, rows);
+}
+
+}  // namespace
 
 // The order of the steps below is what a failing command leaves behind: the
 // fields are read in a fixed order, so of several bad texts the first one read
@@ -13,16 +32,19 @@ namespace vorlane {
 // where the canvas grew. Black comes only after the resize, for the pairs.
 void PatternEngine::NewDotField() {
   random_.Randomize();
+  seed_ = random_.Seed();
   surface_.Pen.Color = kWhite;
   surface_.Brush.Color = kWhite;
-  // Block sizes and dot size first: a bad text here leaves the surface as it
-  // was, with pen and brush white.
-  const int32_t block_x = ReadField(form_, Field::BlockSizeX);
-  const int32_t block_y = ReadField(form_, Field::BlockSizeY);
-  ReadField(form_, Field::DotSize);  // not used, but a bad text stops the command here
-  surface_.Pen.Color = kBlack;       // a bad canvas size below leaves the pen black, the brush white
-  const int32_t width = ReadField(form_, Field::CanvasWidth);
-  const int32_t height = ReadField(form_, Field::CanvasHeight);
+  FieldValues v;
+  for (Field f : kDotFieldReads) {
+    // Block sizes and dot size first: a bad text there leaves the surface as
+    // it was, with pen and brush white. A bad canvas size leaves the pen
+    // black, the brush white.
+    if (f == Field::CanvasWidth) surface_.Pen.Color = kBlack;
+    v[f] = ReadField(form_, f);
+  }
+  const int32_t block_x = v[Field::BlockSizeX], block_y = v[Field::BlockSizeY];
+  const int32_t width = v[Field::CanvasWidth], height = v[Field::CanvasHeight];
   // Room for the grid first: a dot field too large for memory must leave the
   // picture as it was. A division that fails does so below, after the resize.
   if (Divides(width, block_x) && Divides(height, block_y)) {
@@ -32,8 +54,8 @@ void PatternEngine::NewDotField() {
   surface_.SetWidth(width);  // what the resize adds takes the white brush
   surface_.SetHeight(height);
   // A block size of 0 fails here, after the resize: the new size stays.
-  const int32_t columns = Div(width, block_x);
-  const int32_t rows = Div(height, block_y);
+  const int32_t columns = Div(width, Field::CanvasWidth, block_x, Field::BlockSizeX);
+  const int32_t rows = Div(height, Field::CanvasHeight, block_y, Field::BlockSizeY);
   const bool has_cells = columns > 0 && rows > 0;
   dots_.CenterX = Div(width, 2);
   dots_.CenterY = Div(height, 2);
@@ -55,10 +77,11 @@ void PatternEngine::NewDotField() {
   }
 }
 
-void PatternEngine::Draw(StimulusType type) {
+void PatternEngine::Draw(StimulusType type, PairReceiver* receiver) {
   tally_ = {};
   NewDotField();
   if (ReadSelector(form_, Selector::StimulusType) != type) form_.SetStimulusType(type);
+  tally_ = {};  // again after a nested draw, which counted its own pairs
 
   // Clear: what Rectangle(0, 0, CanvasWidth, CanvasHeight) paints with pen and
   // brush white, as one fill of the surface that NewDotField just sized.
@@ -71,27 +94,36 @@ void PatternEngine::Draw(StimulusType type) {
   // The draw's own reads, in a fixed order that decides which bad field is
   // reported first. NewDotField has read five of them already, so a bad text
   // among those stopped it; of the other three the SN ratio is reported before
-  // the shift distance, and that before phi. The renderer's set plan converts
-  // its texts in the same order, so that it reports what the window would.
+  // the shift distance, and that before phi. The counts come between the SN
+  // ratio and the shift distance; their divisions cannot fail here, since
+  // NewDotField made the same ones.
+  FieldValues v;
+  for (Field f : kDrawReads) v[f] = ReadField(form_, f);
   StimulusSettings s;
-  s.DotSize = ReadField(form_, Field::DotSize);
-  s.BlockSizeX = ReadField(form_, Field::BlockSizeX);
-  s.BlockSizeY = ReadField(form_, Field::BlockSizeY);
-  s.CanvasWidth = ReadField(form_, Field::CanvasWidth);
-  s.CanvasHeight = ReadField(form_, Field::CanvasHeight);
-  s.SNRatio = ReadField(form_, Field::SNRatio);
+  for (const FieldInfo& info : kFields) s.Set(info.field, v[info.field]);
   const int32_t columns = Div(s.CanvasWidth, s.BlockSizeX);
   const int32_t rows = Div(s.CanvasHeight, s.BlockSizeY);
-  s.ShiftDistance = ReadField(form_, Field::ShiftDistance);
-  s.Phi = ReadField(form_, Field::Phi);
   if (columns <= 0 || rows <= 0) return;
   dots_.Reserve(columns, rows);  // the counts NewDotField used; never outside the grids
+  if (receiver != nullptr) {
+    DrawCells<true>(type, s, columns, rows, receiver);
+  } else {
+    DrawCells<false>(type, s, columns, rows, nullptr);
+  }
+}
 
+template <bool kReceive>
+void PatternEngine::DrawCells(StimulusType type, const StimulusSettings& s, int32_t columns, int32_t rows,
+                              PairReceiver* receiver) {
   const PairMaker make_pair(type, {dots_.CenterX, dots_.CenterY}, s.ShiftDistance);
   const AngleTable angles(s.Phi);
   // Read once: nothing can change a selection while the draw runs.
   const int32_t field_shape = ReadSelector(form_, Selector::FieldShape);
   const int32_t pair_style = ReadSelector(form_, Selector::PairStyle);
+  if constexpr (kReceive) {
+    receiver->Begin(
+        DrawFrame{type, s, columns, rows, {dots_.CenterX, dots_.CenterY}, pair_style, field_shape, make_pair, seed_});
+  }
 
   for (int32_t e = 0; e < columns; ++e) {
     // The column's cells through plain pointers: a store to one grid then
@@ -107,18 +139,46 @@ void PatternEngine::Draw(StimulusType type) {
       const Point partner = make_pair.Partner(dot);
       bool signal;
       const int32_t angle = ChoosePairAngle(random_, s.Phi, s.SNRatio, signal);
-      const PairEnds ends = make_pair.Ends(dot, partner, angles.For(angle));
+      const AngleTrig& trig = angles.For(angle);
+      const PairEnds ends = make_pair.Ends(dot, partner, trig);
       p1x[i] = ends.p1.x;
       p1y[i] = ends.p1.y;
       p2x[i] = ends.p2.x;
       p2y[i] = ends.p2.y;
-      if (InsideField(ends, s.CanvasWidth, s.CanvasHeight, field_shape)) {
+      const bool inside = InsideField(ends, s.CanvasWidth, s.CanvasHeight, field_shape);
+      if (inside) {
         DrawPair(surface_, ends, s.DotSize, pair_style);
         ++tally_.pairs_drawn;
         tally_.signal_pairs_drawn += signal;
       }
+      if constexpr (kReceive) {
+        receiver->Take(CellPair{e, i, dot, partner, signal, angle, make_pair.Exact(dot, partner, trig), ends, inside});
+      }
     }
   }
+}
+
+StimulusSettings CheckDrawSettings(const std::function<int32_t(Field)>& read, int32_t start_width,
+                                   int32_t start_height) {
+  // NewDotField's reads, then what it meets: room for the grid, the resize
+  // (the new width at the old height first, then the new height), the two
+  // divisions.
+  FieldValues v;
+  for (Field f : kDotFieldReads) v[f] = read(f);
+  const int32_t block_x = v[Field::BlockSizeX], block_y = v[Field::BlockSizeY];
+  const int32_t width = v[Field::CanvasWidth], height = v[Field::CanvasHeight];
+  if (GridTooLarge(width, block_x, height, block_y)) throw Failure(msg::kOutOfResources);
+  if (!DrawingSurface::Holds(width, start_height) || !DrawingSurface::Holds(width, height)) {
+    throw Failure(msg::kOutOfResources);
+  }
+  (void)start_width;  // the width changes first, so the old width never matters
+  Div(width, Field::CanvasWidth, block_x, Field::BlockSizeX);
+  Div(height, Field::CanvasHeight, block_y, Field::BlockSizeY);
+  // The draw's reads; the five above convert again as they did.
+  for (Field f : kDrawReads) v[f] = read(f);
+  StimulusSettings s;
+  for (const FieldInfo& info : kFields) s.Set(info.field, v[info.field]);
+  return s;
 }
 
 }  // namespace vorlane

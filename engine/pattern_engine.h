@@ -2,12 +2,14 @@
 // The engine operations of the window: a fresh dot field, and the three
 // pattern draws that share one frame.
 #include <cstdint>
+#include <functional>
 
 #include "dot_field.h"
 #include "drawing_surface.h"
 #include "geometry.h"
 #include "int32_math.h"
 #include "pair_maker.h"
+#include "pair_receiver.h"
 #include "pair_rules.h"
 #include "partner_search.h"
 #include "random_source.h"
@@ -27,8 +29,10 @@ class PatternEngine {
   void DrawSpiral() { Draw(kSpiral); }
   void DrawParallel() { Draw(kParallel); }
   void DrawHyperbolic() { Draw(kHyperbolic); }
-  // The draw of a stimulus type (0 spiral, 1 parallel, 2 hyperbolic).
-  void Draw(StimulusType type);
+  // The draw of a stimulus type (0 spiral, 1 parallel, 2 hyperbolic). A
+  // receiver, when given, is handed every cell's pair as the draw goes (see
+  // pair_receiver.h); the picture is the same with or without one.
+  void Draw(StimulusType type, PairReceiver* receiver = nullptr);
 
   const DotField& Dots() const { return dots_; }
   DotField& Dots() { return dots_; }
@@ -43,13 +47,31 @@ class PatternEngine {
     int64_t signal_pairs_drawn = 0;
   };
   const Tally& LastDraw() const { return tally_; }
+  // The clock reading that seeded the last new dot field. After a draw that
+  // changed the stimulus type, the nested draw's: its dot field and random
+  // sequence are the ones the picture was drawn from.
+  uint32_t LastSeed() const { return seed_; }
 
  private:
+  template <bool kReceive>
+  void DrawCells(StimulusType type, const StimulusSettings& s, int32_t columns, int32_t rows, PairReceiver* receiver);
+
   SettingsForm& form_;
   DrawingSurface& surface_;
   RandomSource& random_;
   DotField dots_;
   Tally tally_;
+  uint32_t seed_ = 0;
 };
+
+// What a draw meets before its first pair, in its own order, without drawing
+// or taking memory: each field converted by `read` in the draw's read order
+// (a bad text fails there, naming its field), room for the grid and for the
+// picture resized from start_width x start_height (width first), and the two
+// divisions. `read` stands for the engine's ReadField, so that a caller can
+// take a field from elsewhere (the renderer's SN ranges). Gives the settings
+// as the draw reads them.
+StimulusSettings CheckDrawSettings(const std::function<int32_t(Field)>& read, int32_t start_width,
+                                   int32_t start_height);
 
 }  // namespace vorlane

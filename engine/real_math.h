@@ -9,6 +9,9 @@ namespace vorlane {
 
 using Real = long double;
 
+// The nearest double, rounded half to even.
+inline double ToDouble(Real x) { return static_cast<double>(x); }
+
 // pi to extended precision
 inline constexpr Real kPi = 3.141592653589793238462643383279502884L;
 

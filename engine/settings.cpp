@@ -18,6 +18,19 @@ int32_t StimulusSettings::Value(Field f) const {
   return SNRatio;  // not reached: every Field is listed
 }
 
-int32_t ReadField(const SettingsForm& form, Field field) { return StrToInt(form.FieldText(field)); }
+void StimulusSettings::Set(Field f, int32_t value) {
+  switch (f) {
+    case Field::CanvasWidth: CanvasWidth = value; return;
+    case Field::CanvasHeight: CanvasHeight = value; return;
+    case Field::BlockSizeX: BlockSizeX = value; return;
+    case Field::BlockSizeY: BlockSizeY = value; return;
+    case Field::DotSize: DotSize = value; return;
+    case Field::ShiftDistance: ShiftDistance = value; return;
+    case Field::Phi: Phi = value; return;
+    case Field::SNRatio: SNRatio = value; return;
+  }
+}
+
+int32_t ReadField(const SettingsForm& form, Field field) { return FieldToInt(form.FieldText(field), field); }
 
 }  // namespace vorlane

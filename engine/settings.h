@@ -15,13 +15,9 @@
 #include <string>
 #include <string_view>
 
+#include "field.h"
+
 namespace vorlane {
-
-enum class Field { CanvasWidth, CanvasHeight, BlockSizeX, BlockSizeY, DotSize, ShiftDistance, Phi, SNRatio };
-enum class Selector { PairStyle, FieldShape, StimulusType };
-
-inline constexpr size_t kFieldCount = 8;
-inline constexpr size_t kSelectorCount = 3;
 
 class SettingsForm {
  public:
@@ -121,10 +117,11 @@ struct StimulusSettings {
 
   // The number of a field, for code that walks kFields.
   int32_t Value(Field f) const;
+  void Set(Field f, int32_t value);
 };
 
 // Reads one numeric field by the read rule: its text, converted at once;
-// "'%s' は数値ではありません" when it does not convert.
+// "'%s' は数値ではありません" (naming the field) when it does not convert.
 int32_t ReadField(const SettingsForm& form, Field field);
 inline int32_t ReadSelector(const SettingsForm& form, Selector selector) { return form.SelectorIndex(selector); }
 

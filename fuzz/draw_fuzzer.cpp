@@ -18,26 +18,18 @@
 #include "failure.h"
 #include "int32_math.h"
 #include "int_conversion.h"
+#include "memory_form.h"
 #include "pattern_engine.h"
 
 namespace {
 
 using namespace vorlane;
 
-class FuzzForm : public SettingsForm {
- public:
-  std::string FieldText(Field f) const override { return texts[size_t(f)]; }
-  int32_t SelectorIndex(Selector s) const override { return selectors[size_t(s)]; }
-  void SetStimulusType(int32_t type) override { selectors[size_t(Selector::StimulusType)] = type; }
-  std::array<std::string, kFieldCount> texts;
-  std::array<int32_t, kSelectorCount> selectors = kSelectorDefaults;
-};
-
 // The fuzzer explores logic, not memory or sheer pixel counts: settings whose
 // surface or grids would take more than a few megabytes, or whose pictures
 // would have every pair's line cross a very wide surface, are left to the
 // out-of-memory tests and the benchmarks.
-bool SmallEnough(const FuzzForm& form) {
+bool SmallEnough(const MemoryForm& form) {
   const auto value = [&](Field f) { return TryStrToInt(form.FieldText(f)); };
   const auto w = value(Field::CanvasWidth), h = value(Field::CanvasHeight);
   const auto bx = value(Field::BlockSizeX), by = value(Field::BlockSizeY);
@@ -55,20 +47,26 @@ bool SmallEnough(const FuzzForm& form) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzForm form;
+  MemoryForm form;
   size_t pos = 0;
-  for (std::string& text : form.texts) {
+  for (const FieldInfo& info : kFields) {
+    std::string text;
     while (pos < size && data[pos] != '\n') text.push_back(static_cast<char>(data[pos++]));
     if (pos < size) ++pos;
+    form.Set(info.field, text);
   }
-  for (size_t n = 0; n < kSelectorCount && pos + 4 <= size; ++n, pos += 4) {
-    std::memcpy(&form.selectors[n], data + pos, 4);
+  for (Selector s : {Selector::PairStyle, Selector::FieldShape, Selector::StimulusType}) {
+    if (pos + 4 > size) break;
+    int32_t index;
+    std::memcpy(&index, data + pos, 4);
+    pos += 4;
+    form.Set(s, index);
   }
   if (!SmallEnough(form)) return -1;
 
   std::set<std::string> messages = {msg::kDivisionByZero, msg::kIntOverflow, msg::kInvalidFloatOp,
                                     msg::kOutOfResources};
-  for (const std::string& text : form.texts) messages.insert(msg::NotANumber(text));
+  for (const FieldInfo& info : kFields) messages.insert(msg::NotANumber(form.Text(info.field)));
 
   DrawingSurface surface(600, 600);
   FixedClock clock(static_cast<uint32_t>(size * 2654435761u));
@@ -84,6 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const Failure& f) {
       if (!messages.count(f.message())) {
         std::fprintf(stderr, "unexpected message: %s\n", f.what());
+        std::abort();
+      }
+      // A text that does not convert names its field, and it is that field's text.
+      if (f.message().find("は数値ではありません") != std::string::npos &&
+          (f.fields().size() != 1 || f.message() != msg::NotANumber(form.Text(f.fields()[0])))) {
+        std::fprintf(stderr, "a failure that names the wrong field: %s\n", f.what());
         std::abort();
       }
       continue;

@@ -3,14 +3,15 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "failure.h"
+#include "messages.h"
 #include "one_picture.h"
-#include "pairs_file.h"
-#include "render_options.h"
+#include "option_table.h"
 #include "version.h"
 
 namespace py = pybind11;
@@ -22,48 +23,58 @@ namespace {
 // The keywords that belong to the Python call, not to the picture.
 constexpr const char* kReturnSeed = "return_seed";
 
-// "canvas_width" -> "--canvas-width"; refuses, as Python refuses a keyword a
-// function does not take, every name that is not a picture setting of
-// vorlane-render.
-std::string OptionOf(const std::string& function, const std::string& keyword) {
-  std::string option = "--" + keyword;
-  for (size_t i = 2; i < option.size(); ++i) {
-    if (option[i] == '_') {
-      option[i] = '-';
-    } else if (option[i] == '-') {
-      option.clear();  // the renderer's spelling is not a keyword
-      break;
-    }
+// The option of a keyword: a picture setting of the option table, named with
+// underscores. Any other name is refused as Python refuses a keyword a
+// function does not take, with the nearest setting as a hint.
+const render::OptionSpec& OptionOf(const std::string& function, const std::string& keyword) {
+  std::string name = keyword;
+  std::replace(name.begin(), name.end(), '_', '-');
+  const render::OptionSpec* spec = keyword.find('-') == std::string::npos ? render::FindOption(name) : nullptr;
+  if (spec == nullptr || spec->scope != render::OptionScope::Picture) {
+    std::string message = function + "() got an unexpected keyword argument '" + keyword + "'";
+    const std::string nearest = render::NearestOption(name, {render::OptionScope::Picture});
+    if (!nearest.empty() && nearest != name)
+      message += "; did you mean '" + render::Spell(nearest, render::Spelling::Python) + "'?";
+    throw py::type_error(message);
   }
-  if (option.empty() || !IsPictureOption(option)) {
-    throw py::type_error(function + "() got an unexpected keyword argument '" + keyword + "'");
-  }
-  return option;
+  return *spec;
 }
 
-// A keyword's value as the text the renderer's command line would hold: a
-// str as it stands, an integer (numpy's too) in decimal, a float as Python
-// writes a float.
-std::string ValueText(const std::string& function, const std::string& keyword, const py::handle& value) {
+// A keyword's value as the option takes it: a str as the command line would
+// hold it, an integer (numpy's too), or a float (numpy's too); a whole float
+// is a whole number.
+render::OptionValue ValueOf(const std::string& function, const std::string& keyword, const py::handle& value) {
   if (py::isinstance<py::str>(value)) return value.cast<std::string>();
-  if (PyIndex_Check(value.ptr()) && !py::isinstance<py::bool_>(value)) {
-    PyObject* integer = PyNumber_Index(value.ptr());
-    if (integer == nullptr) throw py::error_already_set();
-    return py::str(py::reinterpret_steal<py::object>(integer)).cast<std::string>();
+  if (!py::isinstance<py::bool_>(value)) {
+    if (PyIndex_Check(value.ptr())) {
+      py::object integer = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+      if (!integer) throw py::error_already_set();
+      int overflow = 0;
+      const long long n = PyLong_AsLongLongAndOverflow(integer.ptr(), &overflow);
+      if (overflow == 0 && !(n == -1 && PyErr_Occurred())) return static_cast<int64_t>(n);
+      PyErr_Clear();
+      return py::str(integer).cast<std::string>();  // beyond 64 bits: its digits, refused as the option refuses them
+    }
+    if (PyFloat_Check(value.ptr()) ||
+        (Py_TYPE(value.ptr())->tp_as_number != nullptr && Py_TYPE(value.ptr())->tp_as_number->nb_float != nullptr)) {
+      const double d = PyFloat_AsDouble(value.ptr());
+      if (d == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+      return d;
+    }
   }
-  if (py::isinstance<py::float_>(value)) return py::repr(py::float_(value.cast<double>())).cast<std::string>();
   throw py::type_error(function + "() argument '" + keyword + "' must be str, int or float, not " +
                        std::string(py::str(value.get_type().attr("__name__"))));
 }
 
 struct Call {
-  std::vector<std::string> args;
+  render::PictureSettings settings;
   bool return_seed = false;
 };
 
-Call ReadSettings(const std::string& function, const py::kwargs& settings) {
+Call ReadSettings(const std::string& function, const py::kwargs& kwargs) {
   Call call;
-  for (const auto& [key, value] : settings) {
+  render::Options options;
+  for (const auto& [key, value] : kwargs) {
     const std::string keyword = key.cast<std::string>();
     if (keyword == kReturnSeed) {
       if (!py::isinstance<py::bool_>(value)) {
@@ -72,22 +83,26 @@ Call ReadSettings(const std::string& function, const py::kwargs& settings) {
       call.return_seed = value.cast<bool>();
       continue;
     }
-    call.args.push_back(OptionOf(function, keyword) + "=" + ValueText(function, keyword, value));
+    const render::OptionSpec& spec = OptionOf(function, keyword);
+    spec.apply(options, ValueOf(function, keyword, value));
   }
+  render::FinishOptions(options);
+  call.settings = std::move(options.picture);
   return call;
 }
 
-OnePicture Draw(const std::vector<std::string>& args) {
+OnePicture Draw(const render::PictureSettings& settings, bool with_pairs) {
   OnePicture drawn;
   {
-    // Everything in here is the renderer's C++ on objects of this call.
+    // Everything in here is the core's C++ on objects of this call.
     py::gil_scoped_release release;
-    drawn = DrawOnePicture(args);
+    drawn = DrawOnePicture(settings, with_pairs);
   }
-  // The renderer's warnings about settings that make no stimulus, as Python
-  // warnings of the calling line (errors where the caller asked for that).
-  for (const std::string& warning : drawn.warnings) {
-    if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1) != 0) throw py::error_already_set();
+  // Settings that make no stimulus, as Python warnings of the calling line
+  // (errors where the caller asked for that).
+  for (const render::Warning& warning : drawn.warnings) {
+    const std::string text = render::DescribeWarning(warning, render::Spelling::Python);
+    if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), 1) != 0) throw py::error_already_set();
   }
   return drawn;
 }
@@ -134,7 +149,7 @@ py::dict PairColumns(const std::vector<render::PairRecord>& pairs) {
 
 py::object Render(const py::kwargs& settings) {
   const Call call = ReadSettings("render", settings);
-  OnePicture drawn = Draw(call.args);
+  OnePicture drawn = Draw(call.settings, false);
   py::array_t<uint8_t> array = ToArray(std::move(drawn.stimulus.picture));
   if (call.return_seed) return py::make_tuple(array, drawn.seed);
   return array;
@@ -142,7 +157,7 @@ py::object Render(const py::kwargs& settings) {
 
 py::object Pairs(const py::kwargs& settings) {
   const Call call = ReadSettings("pairs", settings);
-  const OnePicture drawn = Draw(call.args);
+  const OnePicture drawn = Draw(call.settings, true);
   py::dict columns = PairColumns(drawn.stimulus.pairs);
   if (call.return_seed) return py::make_tuple(columns, drawn.seed);
   return columns;
@@ -208,10 +223,14 @@ PYBIND11_MODULE(vorlane, m) {
   py::register_local_exception_translator([](std::exception_ptr error) {
     try {
       if (error) std::rethrow_exception(error);
+    } catch (const render::OptionError& e) {
+      const std::string text = render::DescribeOptionError(e, render::Spelling::Python);
+      PyErr_SetObject(PyExc_ValueError, python::MessageText(text).ptr());
+    } catch (const Failure& e) {
+      const std::string text = render::DescribeFailure(e, render::Spelling::Python);
+      PyErr_SetObject(PyExc_ValueError, python::MessageText(text).ptr());
     } catch (const render::UsageError& e) {
       PyErr_SetObject(PyExc_ValueError, python::MessageText(e.what()).ptr());
-    } catch (const Failure& e) {
-      PyErr_SetObject(PyExc_ValueError, python::MessageText(e.message()).ptr());
     }
   });
   m.def("render", &python::Render, python::kRenderDoc);

@@ -9,6 +9,7 @@
 namespace vorlane::testing {
 
 struct EngineFixture {
+  EngineFixture() { form.log_reads = true; }
   MemoryForm form;
   DrawingSurface surface{600, 600};
   FixedClock clock{12345678};

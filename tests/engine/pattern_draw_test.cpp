@@ -15,8 +15,9 @@ namespace {
 using testing::EngineFixture;
 using testing::SeedAfter;
 
-constexpr const char* kDotFieldReads = "BlockSizeX BlockSizeY DotSize CanvasWidth CanvasHeight ";
-constexpr const char* kDrawReads = "DotSize BlockSizeX BlockSizeY CanvasWidth CanvasHeight SNRatio ShiftDistance Phi ";
+constexpr const char* kDotFieldReadLog = "BlockSizeX BlockSizeY DotSize CanvasWidth CanvasHeight ";
+constexpr const char* kDrawReadLog =
+    "DotSize BlockSizeX BlockSizeY CanvasWidth CanvasHeight SNRatio ShiftDistance Phi ";
 
 // Replays a draw from its dot field: the angle choices from the random source
 // as it stood after NewDotField, the pair rules, and the picture they give.
@@ -37,7 +38,7 @@ Replay ReplayDraw(const EngineFixture& f, StimulusType type, uint32_t seed_after
     for (int32_t i = 0; i < rows; ++i) {
       const PairEnds ends = make({d.DotX(e, i), d.DotY(e, i)}, TrigOf(ChoosePairAngle(random, phi, sn)));
       r.ends.push_back(ends);
-      const int32_t field = f.form.selectors.at(Selector::FieldShape), style = f.form.selectors.at(Selector::PairStyle);
+      const int32_t field = f.form.Selected(Selector::FieldShape), style = f.form.Selected(Selector::PairStyle);
       if (InsideField(ends, f.surface.Width(), f.surface.Height(), field)) DrawPair(r.picture, ends, dot_size, style);
     }
   }
@@ -57,7 +58,7 @@ TEST_P(PatternDraw, StoresEveryCellAndDrawsThePairsInsideTheField) {
   f.form.Set(Field::SNRatio, sn);
   f.form.Set(Field::CanvasWidth, "640");  // 64 x 60 cells; circle centre (320, 300)
   f.engine.Draw(type);
-  EXPECT_EQ(f.form.read_log, std::string(kDotFieldReads) + kDrawReads);
+  EXPECT_EQ(f.form.read_log, std::string(kDotFieldReadLog) + kDrawReadLog);
   EXPECT_EQ(f.form.type_changes, 0);  // the selector already showed the type: one pass
 
   const uint32_t seed_after_dots = SeedAfter(12345678, 2 * 64 * 60);
@@ -216,14 +217,14 @@ TEST(PatternDraw, ChangingTheTypeRunsACompleteNestedDrawFirst) {
   };
   f.engine.DrawParallel();
   EXPECT_EQ(nested, 1);
-  EXPECT_EQ(f.form.selectors.at(Selector::StimulusType), kParallel);
-  EXPECT_EQ(f.form.read_log, std::string(kDotFieldReads) + kDotFieldReads + kDrawReads + kDrawReads);
+  EXPECT_EQ(f.form.Selected(Selector::StimulusType), kParallel);
+  EXPECT_EQ(f.form.read_log, std::string(kDotFieldReadLog) + kDotFieldReadLog + kDrawReadLog + kDrawReadLog);
   // The outer pass draws from the random source where the nested pass left it.
   EXPECT_EQ(f.random.Seed(), SeedAfter(12345678, 3600 * 2 + 3600 + 3600));
   f.form.read_log.clear();
   f.engine.DrawParallel();
   EXPECT_EQ(nested, 1);
-  EXPECT_EQ(f.form.read_log, std::string(kDotFieldReads) + kDrawReads);
+  EXPECT_EQ(f.form.read_log, std::string(kDotFieldReadLog) + kDrawReadLog);
 }
 
 TEST(PatternDraw, AFailureInTheNestedDrawEndsBothPasses) {
@@ -236,8 +237,8 @@ TEST(PatternDraw, AFailureInTheNestedDrawEndsBothPasses) {
   };
   EXPECT_EQ(f.Run([&] { f.engine.DrawHyperbolic(); }), "'sixty' は数値ではありません");
   EXPECT_EQ(nested, 1);
-  EXPECT_EQ(f.form.selectors.at(Selector::StimulusType), kHyperbolic);
-  EXPECT_EQ(f.form.read_log, std::string(kDotFieldReads) + kDotFieldReads + kDrawReads);
+  EXPECT_EQ(f.form.Selected(Selector::StimulusType), kHyperbolic);
+  EXPECT_EQ(f.form.read_log, std::string(kDotFieldReadLog) + kDotFieldReadLog + kDrawReadLog);
 }
 
 TEST(PatternDraw, ABadTextAfterTheClearLeavesWhiteAndThePreviousEndPoints) {

@@ -1,5 +1,9 @@
 """vorlane.render against the PNG files of vorlane-render."""
 import itertools
+import os
+import shutil
+import subprocess
+import sys
 import threading
 
 import numpy
@@ -105,15 +109,28 @@ def test_threads_drawing_at_once_give_the_pictures_of_one_at_a_time():
     ],
     ids=lambda s: f"{next(iter(s))}={next(iter(s.values()))!r}",
 )
-def test_a_refused_value_raises_value_error_with_the_renderers_message(renderer, settings):
+def test_a_refused_value_names_its_keyword_and_keeps_the_windows_message(renderer, settings):
+    keyword = next(iter(settings))
     settings = dict(dict(seed=1), **settings)
     with pytest.raises(ValueError) as error:
         vorlane.render(**settings)
     message = str(error.value)
-    assert message
+    assert message.startswith(keyword + ": "), message
+    assert "--" not in message
     done = renderer(*command_line(settings), "--out=unused.png")
     assert done.returncode in (1, 2)
-    assert message in done.stderr
+    # The window's own words, where the renderer gives them, come along.
+    for part in ("は数値ではありません", "ゼロによる除算", "システム リソースが足りません"):
+        assert (part in message) == (part in done.stderr), (message, done.stderr)
+
+
+def test_a_text_that_is_not_a_number_reads_in_plain_english_then_the_windows_words():
+    with pytest.raises(ValueError) as error:
+        vorlane.render(sn_ratio=0.5, seed=1)
+    assert str(error.value) == "sn_ratio: '0.5' is not a whole number ('0.5' は数値ではありません)"
+    with pytest.raises(ValueError) as error:
+        vorlane.render(block_size_x=0, seed=1)
+    assert str(error.value) == "block_size_x: a block size of 0 divides the canvas into no cells (ゼロによる除算)"
 
 
 def test_the_first_refused_field_is_the_one_the_window_reports():
@@ -162,7 +179,52 @@ def test_a_value_of_another_type_raises_type_error(value):
         vorlane.render(return_seed=1)
 
 
-def test_a_float_is_its_text():
-    # The window's fields take whole numbers only: 600.0 is refused as its text.
-    with pytest.raises(ValueError, match="'600.0'"):
-        vorlane.render(canvas_width=600.0)
+def test_a_whole_float_is_a_whole_number_and_any_other_is_refused():
+    expected = vorlane.render(canvas_width=600, sn_ratio=50, phi=60, seed=3)
+    numpy.testing.assert_array_equal(
+        vorlane.render(canvas_width=600.0, sn_ratio=50.0, phi=numpy.float64(60), seed=3.0), expected
+    )
+    numpy.testing.assert_array_equal(vorlane.render(sn_ratio=numpy.float32(50), seed=3), expected)
+    for keyword, value in [("sn_ratio", 0.5), ("canvas_width", 600.25), ("phi", float("nan")), ("dot_size", 1e300)]:
+        with pytest.raises(ValueError, match=f"^{keyword}: "):
+            vorlane.render(**{keyword: value}, seed=3)
+    with pytest.raises(ValueError, match="^seed: '1.5' is not a whole number from 0 to 4294967295$"):
+        vorlane.render(seed=1.5)
+
+
+def test_a_keyword_that_is_no_picture_setting_is_a_type_error():
+    for keyword in ["jobs", "out", "repeat", "manifest", "help"]:
+        with pytest.raises(TypeError, match=f"^render\\(\\) got an unexpected keyword argument '{keyword}'"):
+            vorlane.render(**{keyword: 7})
+    with pytest.raises(TypeError, match="did you mean 'sn_ratio'"):
+        vorlane.render(sn=50)
+
+
+@pytest.mark.skipif(shutil.which("strace") is None, reason="strace is not installed (scripts/setup installs it)")
+def test_drawing_a_picture_touches_no_file(tmp_path):
+    # Between two marks, the calls that draw (plain and research pictures,
+    # given seeds and one from the entropy source) make no system call on the
+    # file system: no file is opened, looked up or tried.
+    script = (
+        "import os, vorlane\n"
+        "vorlane.render(seed=1); vorlane.render(seed=1, background=128, dot_shape='gaussian')\n"
+        "os.write(2, b'<<start>>')\n"
+        "for k in range(3):\n"
+        "    vorlane.render(seed=k, sn_ratio=50)\n"
+        "    vorlane.render(seed=k, sn_ratio=50, stimulus='parallel', background=128, dot_shape='gaussian')\n"
+        "    vorlane.pairs(seed=k, sn_ratio=50, coherence_rule='exact')\n"
+        "vorlane.render(sn_ratio=50)\n"
+        "os.write(2, b'<<end>>')\n"
+    )
+    log = tmp_path / "calls"
+    done = subprocess.run(
+        ["strace", "-f", "-qq", "-e", "trace=%file,write", "-o", str(log), sys.executable, "-c", script],
+        capture_output=True,
+        env=dict(os.environ),
+    )
+    assert done.returncode == 0, done.stderr
+    calls = log.read_text().splitlines()
+    start = next(i for i, line in enumerate(calls) if "<<start>>" in line)
+    end = next(i for i, line in enumerate(calls) if "<<end>>" in line)
+    touched = [line for line in calls[start + 1 : end] if "write(" not in line]
+    assert touched == []

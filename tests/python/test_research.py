@@ -117,38 +117,38 @@ def test_a_grid_without_cells_has_no_pairs():
 
 
 def test_the_renderers_warnings_are_user_warnings():
-    with pytest.warns(UserWarning, match="--sn-ratio"):
+    with pytest.warns(UserWarning, match="^sn_ratio: -10 is below 0"):
         vorlane.render(sn_ratio=-10, seed=1)
     with warnings.catch_warnings():
         warnings.simplefilter("error")
-        with pytest.raises(UserWarning, match="--shift-distance"):
+        with pytest.raises(UserWarning, match="^shift_distance: 1000 puts every partner point outside the canvas"):
             vorlane.pairs(stimulus="parallel", shift_distance=1000, seed=1)
         vorlane.render(seed=1)  # no warning for sound settings
 
 
 @pytest.mark.parametrize(
-    "settings,option",
+    "settings,keyword",
     [
-        (dict(phi="abc"), "--phi"),
-        (dict(block_size_x=0), "--block-size-x"),
-        (dict(canvas_width=0), "--canvas-width"),
-        (dict(background=300), "--background"),
-        (dict(contrast="x"), "--contrast"),
-        (dict(shift_distance="1deg"), "--shift-distance"),
-        (dict(polarity="grey"), "--polarity"),
-        (dict(dot_shape="star"), "--dot-shape"),
-        (dict(coherence_rule="some"), "--coherence-rule"),
-        (dict(orientation_jitter="wide"), "--orientation-jitter"),
+        (dict(phi="abc"), "phi"),
+        (dict(block_size_x=0), "block_size_x"),
+        (dict(canvas_width=0), "canvas_width"),
+        (dict(background=300), "background"),
+        (dict(contrast="x"), "contrast"),
+        (dict(shift_distance="1deg"), "shift_distance"),
+        (dict(polarity="grey"), "polarity"),
+        (dict(dot_shape="star"), "dot_shape"),
+        (dict(coherence_rule="some"), "coherence_rule"),
+        (dict(orientation_jitter="wide"), "orientation_jitter"),
     ],
     ids=lambda v: v if isinstance(v, str) else None,
 )
-def test_a_refused_value_names_its_option_as_the_renderer_does(renderer, settings, option):
+def test_a_refused_value_names_its_keyword_where_the_renderer_names_its_option(renderer, settings, keyword):
     with pytest.raises(ValueError) as error:
         vorlane.pairs(**settings, seed=1)
     message = str(error.value)
-    assert message.startswith(option + ":")
+    assert message.startswith(keyword + ": ")
     done = renderer(*command_line(settings), "--seed=1", "--out=unused.png")
-    assert done.returncode in (1, 2) and message in done.stderr
+    assert done.returncode in (1, 2) and "--" + keyword.replace("_", "-") + ": " in done.stderr
 
 
 @pytest.mark.parametrize("keyword", ["pairs", "version", "out", ""])  # "" would spell "--"

@@ -7,8 +7,9 @@
 #include <tuple>
 #include <vector>
 
-#include "picture_writer.h"
-#include "render_options.h"
+#include "option_table.h"
+#include "options.h"
+#include "picture_encoder.h"
 #include "test_support.h"
 
 namespace vorlane::render {
@@ -150,7 +151,7 @@ TEST(RenderOutput, FormatFollowsTheNameAndReplacesAnExistingFile) {
         RunInProcess({"--seed", "5", "--canvas-width", "64", "--canvas-height", "48", "--out", dir / name});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string content = ReadAll(dir / name);
-    const bool png = IsPngName(name);
+    const bool png = PictureFormatOf(name) == PictureFormat::Png;
     EXPECT_EQ(content.substr(0, 2), png ? "\x89P" : "BM") << name;
     if (!png) {
       EXPECT_TRUE(

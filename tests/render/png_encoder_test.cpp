@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "picture_writer.h"
+#include "picture_encoder.h"
 #include "test_support.h"
 
 namespace vorlane::render {

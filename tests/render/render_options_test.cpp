@@ -1,11 +1,12 @@
-#include "render_options.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "option_table.h"
+#include "options.h"
 
 namespace vorlane::render {
 namespace {
@@ -14,14 +15,14 @@ using Args = std::vector<std::string>;
 
 TEST(RenderOptions, DefaultsAreTheWindowDefaults) {
   const Options o = ParseOptions({"--out", "x.bmp"});
-  for (const FieldInfo& info : kFields) EXPECT_EQ(o.Text(info.field), info.default_text) << info.name;
-  EXPECT_EQ(o.stimuli, std::vector<StimulusType>{kSpiral});
-  EXPECT_EQ(o.pair_style, kDefaultPairStyle);
-  EXPECT_EQ(o.field_shape, kDefaultFieldShape);
-  EXPECT_FALSE(o.seed.has_value());
-  EXPECT_EQ(o.repeat, 1u);
-  EXPECT_EQ(o.out, "x.bmp");
-  EXPECT_FALSE(o.manifest.has_value());
+  for (const FieldInfo& info : kFields) EXPECT_EQ(o.picture.Text(info.field), info.default_text) << info.name;
+  EXPECT_EQ(o.picture.stimuli, std::vector<StimulusType>{kSpiral});
+  EXPECT_EQ(o.picture.pair_style, kDefaultPairStyle);
+  EXPECT_EQ(o.picture.field_shape, kDefaultFieldShape);
+  EXPECT_FALSE(o.picture.seed.has_value());
+  EXPECT_EQ(o.set.repeat, 1u);
+  EXPECT_EQ(o.set.out, "x.bmp");
+  EXPECT_FALSE(o.set.manifest.has_value());
 }
 
 struct FieldCase {
@@ -40,11 +41,11 @@ TEST_P(RenderFieldOption, PassesItsTextToItsFieldUnchanged) {
   for (const std::string text : {" $1F", "-30", "abc", ""}) {
     const Options separate = ParseOptions({c.option, text, "--out", "x.bmp"});
     const Options joined = ParseOptions({std::string(c.option) + "=" + text, "--out", "x.bmp"});
-    EXPECT_EQ(separate.Text(c.field), text) << c.option;
-    EXPECT_EQ(joined.Text(c.field), text) << c.option;
+    EXPECT_EQ(separate.picture.Text(c.field), text) << c.option;
+    EXPECT_EQ(joined.picture.Text(c.field), text) << c.option;
     for (const FieldInfo& other : kFields) {
       if (other.field != c.field) {
-        EXPECT_EQ(separate.Text(other.field), other.default_text) << c.option;
+        EXPECT_EQ(separate.picture.Text(other.field), other.default_text) << c.option;
       }
     }
   }
@@ -62,27 +63,27 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderFieldOption,
 TEST(RenderOptions, ChoicesSeedRepeatAndManifest) {
   const Options o = ParseOptions({"--stimulus", "hyperbolic,spiral", "--style", "lines", "--field", "square", "--seed",
                                   "4294967295", "--repeat", "1000000", "--manifest", "m.csv", "--out", "x.bmp"});
-  EXPECT_EQ(o.stimuli, (std::vector<StimulusType>{kHyperbolic, kSpiral}));
-  EXPECT_EQ(o.pair_style, kLines);
-  EXPECT_EQ(o.field_shape, kSquare);
-  EXPECT_EQ(o.seed, 4294967295u);
-  EXPECT_EQ(o.repeat, 1000000u);
-  EXPECT_EQ(o.manifest, "m.csv");
+  EXPECT_EQ(o.picture.stimuli, (std::vector<StimulusType>{kHyperbolic, kSpiral}));
+  EXPECT_EQ(o.picture.pair_style, kLines);
+  EXPECT_EQ(o.picture.field_shape, kSquare);
+  EXPECT_EQ(o.picture.seed, 4294967295u);
+  EXPECT_EQ(o.set.repeat, 1000000u);
+  EXPECT_EQ(o.set.manifest, "m.csv");
 
   const Options p = ParseOptions({"--stimulus=parallel", "--style=dots", "--field=circular", "--seed=0", "--out=y"});
-  EXPECT_EQ(p.stimuli, std::vector<StimulusType>{kParallel});
-  EXPECT_EQ(p.pair_style, kDots);
-  EXPECT_EQ(p.field_shape, kCircular);
-  EXPECT_EQ(p.seed, 0u);
-  EXPECT_EQ(p.out, "y");
+  EXPECT_EQ(p.picture.stimuli, std::vector<StimulusType>{kParallel});
+  EXPECT_EQ(p.picture.pair_style, kDots);
+  EXPECT_EQ(p.picture.field_shape, kCircular);
+  EXPECT_EQ(p.picture.seed, 0u);
+  EXPECT_EQ(p.set.out, "y");
 }
 
 TEST(RenderOptions, ResearchOptionsAndLengthsInDegrees) {
-  EXPECT_FALSE(ParseOptions({"--out", "x"}).research.ChangesPicture());
+  EXPECT_FALSE(ParseOptions({"--out", "x"}).picture.research.ChangesPicture());
   EXPECT_FALSE(ParseOptions({"--out", "x", "--background", "255", "--polarity", "black", "--contrast", "1",
                              "--dot-shape", "square", "--coherence-rule", "per-pair", "--orientation-jitter", "0",
                              "--pixels-per-degree", "30", "--pairs", "p.csv"})
-                   .research.ChangesPicture());
+                   .picture.research.ChangesPicture());
   const Options o = ParseOptions({"--out",
                                   "x.png",
                                   "--background",
@@ -112,7 +113,7 @@ TEST(RenderOptions, ResearchOptionsAndLengthsInDegrees) {
                                   "+0.1deg",
                                   "--canvas-width",
                                   "  600"});
-  const ResearchOptions& r = o.research;
+  const ResearchOptions& r = o.picture.research;
   EXPECT_EQ(r.background, 128);
   EXPECT_EQ(r.polarity, Polarity::Opposite);
   EXPECT_EQ(r.contrast, 0.25);
@@ -125,12 +126,12 @@ TEST(RenderOptions, ResearchOptionsAndLengthsInDegrees) {
   EXPECT_EQ(r.pixels_per_degree, 30.5);
   EXPECT_EQ(r.orientation_jitter, 7.5);
   EXPECT_EQ(r.coherence_rule, CoherenceRule::Exact);
-  EXPECT_EQ(r.pairs, "p{n}.csv");
-  EXPECT_EQ(o.Text(Field::ShiftDistance), "15");  // 15.25
-  EXPECT_EQ(o.field_degrees[size_t(Field::ShiftDistance)], 0.5);
-  EXPECT_EQ(o.Text(Field::DotSize), "3");  // 3.05
-  EXPECT_EQ(o.Text(Field::CanvasWidth), "  600");
-  EXPECT_FALSE(o.field_degrees[size_t(Field::CanvasWidth)].has_value());
+  EXPECT_EQ(o.set.pairs, "p{n}.csv");
+  EXPECT_EQ(o.picture.Text(Field::ShiftDistance), "15");  // 15.25
+  EXPECT_EQ(o.picture.field_degrees[size_t(Field::ShiftDistance)], 0.5);
+  EXPECT_EQ(o.picture.Text(Field::DotSize), "3");  // 3.05
+  EXPECT_EQ(o.picture.Text(Field::CanvasWidth), "  600");
+  EXPECT_FALSE(o.picture.field_degrees[size_t(Field::CanvasWidth)].has_value());
   EXPECT_TRUE(r.ChangesPicture());
 }
 
@@ -180,29 +181,32 @@ TEST(RenderOptions, HelpWinsOverEverythingElse) {
   }
 }
 
-// The option list that other front ends check names against holds exactly the
-// options the parser takes and --help describes.
-TEST(RenderOptions, OptionListIsTheParsersAndTheHelps) {
-  const std::vector<std::string_view>& names = OptionNames();
+// Every option of the table is described by --help and taken by the parser,
+// and every option --help starts a line with is one of the table's.
+TEST(RenderOptions, TheTableIsTheParsersAndTheHelps) {
   const std::string usage = UsageText();
-  for (const std::string_view name : names) {
-    const std::string option(name);
-    EXPECT_NE(usage.find("  " + option), std::string::npos) << option << " is not described by --help";
+  std::set<std::string> names;
+  for (const OptionSpec& spec : OptionTable()) {
+    const std::string option = "--" + spec.name;
+    EXPECT_TRUE(names.insert(option).second) << option << " listed twice";
+    EXPECT_NE(usage.find("\n  " + option + (spec.value_name.empty() ? "" : " " + spec.value_name)), std::string::npos)
+        << option << " is not described by --help";
     try {
       ParseOptions({option, "1"});
     } catch (const UsageError& e) {
       EXPECT_EQ(std::string(e.what()).find("unknown option"), std::string::npos) << option << ": " << e.what();
-    } catch (const std::exception&) {
     }
   }
-  // Every option --help starts a line with is in the list.
   for (size_t pos = 0; (pos = usage.find("\n  --", pos)) != std::string::npos;) {
     pos += 3;
     const size_t end = usage.find_first_of(" =\n", pos);
     const std::string option = usage.substr(pos, end - pos);
-    EXPECT_NE(std::find(names.begin(), names.end(), option), names.end()) << option << " is missing from the list";
+    EXPECT_TRUE(option == "--" || names.count(option)) << option << " is not in the table";
   }
-  EXPECT_EQ(std::set<std::string_view>(names.begin(), names.end()).size(), names.size()) << "a name listed twice";
+  // No line of --help is wider than a terminal.
+  for (size_t start = 0, end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
+  }
 }
 
 struct UsageCase {
@@ -237,17 +241,18 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--", "--out", "x.bmp"}, "unexpected argument '--out'"},
         UsageCase{{"--out", "x.bmp", "--colour"}, "unknown option '--colour'"},
         UsageCase{{"--out", "x.bmp", "--out", "y.bmp"}, "--out is given more than once"},
-        UsageCase{{"--out", "x.bmp", "--aperture-inner", "-3"},
-                  "--aperture-inner: '-3' is not a whole number of pixels (or degrees, such as 0.5deg)"},
+        UsageCase{
+            {"--out", "x.bmp", "--aperture-inner", "-3"},
+            "--aperture-inner: '-3' is not a whole number of pixels from 0 to 2147483647 (or degrees, such as 0.5deg)"},
         UsageCase{{"--out", "x.bmp", "--pixels-per-degree", "0", "--fixation", "1deg"},
-                  "--pixels-per-degree: '0' is not a number of pixels above 0"},
+                  "--pixels-per-degree: '0' is not a number of pixels above 0 and at most 1000000000"},
         UsageCase{{"--out", "x.bmp", "--pixels-per-degree", "40", "--shift-distance", "0.2.5deg"},
                   "--shift-distance: '0.2.5deg' is not a number of degrees (such as 0.25deg)"},
         UsageCase{{"--out", "x.bmp", "--dot-shape", "circle"}, "--dot-shape: 'circle' is not square, disc or gaussian"},
         UsageCase{{"--out", "x.bmp", "--coherence-rule", "nested"},
                   "--coherence-rule: 'nested' is not per-pair or exact"},
         UsageCase{{"--out", "x.bmp", "--orientation-jitter", "-1"},
-                  "--orientation-jitter: '-1' is not a number of degrees, 0 or more"},
+                  "--orientation-jitter: '-1' is not a number of degrees from 0 to 1000000"},
         UsageCase{{"--out", "x.bmp", "--phi"}, "--phi needs a value"}, UsageCase{{"--out"}, "--out needs a value"},
         UsageCase{{"--out", "x", "--stimulus", "circle"}, "--stimulus: 'circle' is not spiral, parallel or hyperbolic"},
         UsageCase{{"--out", "x", "--stimulus", "Spiral"}, "--stimulus: 'Spiral' is not spiral, parallel or hyperbolic"},

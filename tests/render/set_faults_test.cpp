@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "failure.h"
-#include "picture_writer.h"
+#include "picture_encoder.h"
 #include "test_support.h"
 
 namespace vorlane::render {
@@ -44,6 +44,12 @@ TEST(RenderSetFaults, NamesThatReachOneFileAreRefused) {
   WriteAll(dir / "h0.bmp", "a picture");
   testing::fs::create_hard_link(dir / "h0.bmp", dir / "h1.bmp");
   create_symlink("p1.bmp", dir / "m.csv");
+  // A picture and a pairs file, and a pairs file and the manifest, as two
+  // hard links of one file.
+  WriteAll(dir / "a0.png", "a picture");
+  testing::fs::create_hard_link(dir / "a0.png", dir / "b0.csv");
+  WriteAll(dir / "q1.csv", "pairs");
+  testing::fs::create_hard_link(dir / "q1.csv", dir / "m2.csv");
   const std::string d = dir.path().string();
   const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
       {{"--out", d + "/x{n}.bmp"},
@@ -55,6 +61,12 @@ TEST(RenderSetFaults, NamesThatReachOneFileAreRefused) {
       {{"--out", d + "/p{n}.bmp", "--manifest", d + "/m.csv"},
        "the manifest '" + d + "/m.csv' would overwrite picture 2 '" + d +
            "/p1.bmp'; choose another name with --manifest"},
+      {{"--out", d + "/a{n}.png", "--pairs", d + "/b{n}.csv"},
+       "--pairs: '" + d + "/b0.csv' would overwrite picture '" + d +
+           "/a0.png'; name each pairs file apart with the placeholders of --out"},
+      {{"--out", d + "/p{n}.bmp", "--pairs", d + "/q{n}.csv", "--manifest", d + "/m2.csv"},
+       "--pairs: '" + d + "/q1.csv' would overwrite the manifest '" + d +
+           "/m2.csv'; name each pairs file apart with the placeholders of --out"},
   };
   for (const auto& [args, message] : refused) {
     std::vector<std::string> set = {"--seed", "10", "--repeat", "2", "--canvas-width", "30"};
@@ -63,8 +75,11 @@ TEST(RenderSetFaults, NamesThatReachOneFileAreRefused) {
     EXPECT_EQ(run.status, 2) << message;
     EXPECT_EQ(FirstLine(run.err), "vorlane-render: " + message);
   }
-  EXPECT_EQ(dir.Listing(), (std::set<std::string>{"h0.bmp", "h1.bmp", "m.csv", "x1.bmp"}));
+  EXPECT_EQ(dir.Listing(),
+            (std::set<std::string>{"h0.bmp", "h1.bmp", "m.csv", "x1.bmp", "a0.png", "b0.csv", "q1.csv", "m2.csv"}));
   EXPECT_EQ(ReadAll(dir / "h0.bmp"), "a picture");
+  EXPECT_EQ(ReadAll(dir / "a0.png"), "a picture");
+  EXPECT_EQ(ReadAll(dir / "m2.csv"), "pairs");
 }
 
 // Runs the program as an ordinary user where the tests run as root.

@@ -7,10 +7,19 @@
 #include <vector>
 
 #include "failure.h"
+#include "messages.h"
 #include "test_support.h"
 
 namespace vorlane::render {
 namespace {
+
+// A refusal as the command line prints it.
+std::string Spelled(const std::runtime_error& e) {
+  if (const auto* option = dynamic_cast<const OptionError*>(&e)) {
+    return DescribeOptionError(*option, Spelling::CommandLine);
+  }
+  return e.what();
+}
 
 using testing::TempDir;
 
@@ -63,8 +72,8 @@ TEST(RenderSnLevelsRefused, BadPartsAndSteps) {
     try {
       SnLevels(text);
       ADD_FAILURE() << text << " accepted";
-    } catch (const UsageError& e) {
-      EXPECT_EQ(e.what(), message);
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(Spelled(e), message);
     }
   }
 }
@@ -168,7 +177,7 @@ TEST(RenderSetPlan, ReportsTheFirstBadTextInTheWindowsReadOrder) {
 // The message the window shows for those field texts: a fresh window (its
 // start-up picture of 600 x 600), one draw.
 std::string WindowMessage(const std::vector<std::pair<Field, std::string>>& texts) {
-  vorlane::testing::MemoryForm form;
+  vorlane::MemoryForm form;
   for (const auto& [field, text] : texts) form.Set(field, text);
   DrawingSurface surface(600, 600);
   FixedClock clock(1);
@@ -281,8 +290,8 @@ TEST_P(RenderNameCollision, IsRefusedWhilePlanning) {
   try {
     PlanSet(SetOptions(args), 4294967295u);
     FAIL() << "accepted";
-  } catch (const UsageError& e) {
-    EXPECT_EQ(e.what(), at(GetParam().message));
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(Spelled(e), at(GetParam().message));
   }
   EXPECT_EQ(dir.Listing(), (std::set<std::string>{"real", "spiral", "parallel"}));
 }
@@ -316,9 +325,9 @@ TEST(RenderSetPlan, DefaultManifestBesideAPictureNamedLikeItIsRefused) {
   try {
     PlanSet(SetOptions({"--repeat", "2", "--out", dir / "sub{n}/manifest.csv"}), 0);
     FAIL() << "accepted";
-  } catch (const UsageError& e) {
-    EXPECT_EQ(std::string(e.what()), "the manifest '" + (dir / "sub0/manifest.csv") + "' would overwrite picture 1 '" +
-                                         (dir / "sub0/manifest.csv") + "'; choose another name with --manifest");
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(Spelled(e), "the manifest '" + (dir / "sub0/manifest.csv") + "' would overwrite picture 1 '" +
+                              (dir / "sub0/manifest.csv") + "'; choose another name with --manifest");
   }
 }
 
@@ -330,8 +339,8 @@ TEST(RenderSetPlan, RefusesBadPatternsAndTooLargeSets) {
     try {
       PlanSet(SetOptions({"--out", out}), 0);
       ADD_FAILURE() << out << " accepted";
-    } catch (const UsageError& e) {
-      EXPECT_EQ(e.what(), message);
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(Spelled(e), message);
     }
   }
   try {
@@ -339,8 +348,8 @@ TEST(RenderSetPlan, RefusesBadPatternsAndTooLargeSets) {
                         "{stimulus}{sn}{n}"}),
             0);
     FAIL() << "accepted";
-  } catch (const UsageError& e) {
-    EXPECT_STREQ(e.what(), "the set would have 1001000 pictures; a set has at most 1000000");
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(Spelled(e), "the set would have 1001000 pictures; a set has at most 1000000");
   }
 }
 

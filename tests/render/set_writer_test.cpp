@@ -128,7 +128,7 @@ class FakeMaker : public PictureMaker {
 std::vector<Picture> Pictures(const TempDir& dir, uint32_t count) {
   std::vector<Picture> pictures;
   for (uint32_t i = 0; i < count; ++i) {
-    pictures.push_back({dir / ("p" + std::to_string(i)), "", kSpiral, {"100", 100}, i, 0});
+    pictures.push_back({dir / ("p" + std::to_string(i)), "", kSpiral, {"100", 100}, i, 0, ""});
   }
   return pictures;
 }

@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "dot_shapes.h"
+#include "option_table.h"
+#include "options.h"
 #include "pairs_file.h"
-#include "render_options.h"
 #include "set_plan.h"
 #include "test_support.h"
 #include "version.h"
@@ -32,7 +33,7 @@ Stimulus Draw(std::vector<std::string> args, uint32_t seed = 7) {
   args.insert(args.end(), {"--out", "unused.png"});
   const Options options = ParseOptions(args);
   const SetPlan plan = PlanSet(options, seed);
-  return DrawStimulus(options, plan.pictures.front());
+  return DrawStimulus(options.picture, plan.pictures.front().Spec());
 }
 
 uint8_t LevelAt(const GreyPicture& p, int32_t x, int32_t y) {
@@ -279,10 +280,10 @@ TEST(ResearchPicture, DrawCountsAreThePairsCounts) {
             "--out",      "{stimulus}_{sn}.png"};
         const Options options = ParseOptions(args);
         const SetPlan plan = PlanSet(options, 99);
-        StimulusDrawer read(options), counted(options);
+        StimulusDrawer read(options.picture), counted(options.picture);
         for (const Picture& p : plan.pictures) {
-          const Stimulus& a = read.Draw(p, false, true);
-          const Stimulus& b = counted.Draw(p, false, false);
+          const Stimulus& a = read.Draw(p.Spec(), false, true);
+          const Stimulus& b = counted.Draw(p.Spec(), false, false);
           EXPECT_FALSE(a.pairs.empty());
           EXPECT_TRUE(b.pairs.empty());
           EXPECT_EQ(b.pairs_drawn, a.pairs_drawn) << p.file << ' ' << style << ' ' << field << ' ' << shift;
@@ -341,7 +342,7 @@ TEST(ResearchPicture, PairsFileAgreesWithThePicture) {
   }
   // The engine's end points, for the engine's picture.
   DrawingSurface surface;
-  vorlane::testing::MemoryForm form;
+  vorlane::MemoryForm form;
   form.Set(Field::CanvasWidth, "200");
   form.Set(Field::CanvasHeight, "160");
   form.Set(Field::SNRatio, "40");

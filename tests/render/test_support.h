@@ -44,7 +44,7 @@ struct WindowSettings {
 // The window's engine path: a form whose stimulus-type selector already
 // shows the type, a clock that reads the seed, one draw.
 inline void WindowDraw(const WindowSettings& s, DrawingSurface& surface) {
-  vorlane::testing::MemoryForm form;
+  vorlane::MemoryForm form;
   for (const auto& [field, text] : s.texts) form.Set(field, text);
   form.Set(Selector::StimulusType, s.stimulus);
   form.Set(Selector::PairStyle, s.style);

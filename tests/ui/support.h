@@ -70,7 +70,7 @@ inline std::vector<uint32_t> ExpectedPicture(MemoryForm form, StimulusType type,
   RandomSource random(clock);
   DrawingSurface surface(600, 600);
   PatternEngine engine(form, surface, random);
-  form.selectors[Selector::StimulusType] = selected;
+  form.Set(Selector::StimulusType, selected);
   form.on_type_change = [&](int32_t t) { engine.Draw(static_cast<StimulusType>(t)); };
   engine.Draw(type);
   return surface.Pixels();

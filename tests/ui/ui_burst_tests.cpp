@@ -75,7 +75,7 @@ void BurstTests::burstOfClicksWhileBothRampsRun() {
   QCOMPARE(std::filesystem::file_size(dir / "burst.bmp"), uintmax_t{54 + 600 * 600 * 4});
 
   // Still usable: a draw shows exactly the picture the settings make.
-  testing::MemoryForm settings;
+  MemoryForm settings;
   settings.Set(Field::SNRatio, form.Edit9->Text());
   settings.Set(Selector::PairStyle, form.RadioGroup1->ItemIndex());
   settings.Set(Selector::FieldShape, form.RadioGroup3->ItemIndex());

@@ -254,9 +254,9 @@ void RampTests::typedValueAndNewTypeTakeEffectAtTheNextStep() {
   drawn_.clear();
   f.Timer2->Tick();
   QCOMPARE(drawn_, Ratios{"20"});  // one draw: the type is already shown
-  testing::MemoryForm settings;
-  for (auto& [name, text] : settings.texts) text = f.FieldText(name);
-  settings.selectors[Selector::StimulusType] = kParallel;
+  MemoryForm settings;
+  for (const FieldInfo& info : kFields) settings.Set(info.field, f.FieldText(info.field));
+  settings.Set(Selector::StimulusType, kParallel);
   QCOMPARE(f.Image1->Picture().Pixels(), testing::ExpectedPicture(settings, kParallel, kParallel));
 }
 

@@ -15,10 +15,10 @@
 #include "support.h"
 
 using namespace vorlane;
+using vorlane::MemoryForm;
 using vorlane::testing::BoxRecorder;
 using vorlane::testing::CountingClock;
 using vorlane::testing::ExpectedPicture;
-using vorlane::testing::MemoryForm;
 
 namespace {
 
@@ -26,8 +26,9 @@ namespace {
 // picture.
 MemoryForm SettingsOf(const TForm1& form) {
   MemoryForm m;
-  for (auto& [name, text] : m.texts) text = form.FieldText(name);
-  for (auto& [name, index] : m.selectors) index = form.SelectorIndex(name);
+  for (const FieldInfo& info : kFields) m.Set(info.field, form.FieldText(info.field));
+  for (Selector s : {Selector::PairStyle, Selector::FieldShape, Selector::StimulusType})
+    m.Set(s, form.SelectorIndex(s));
   return m;
 }
 
@@ -453,7 +454,7 @@ void WindowTests::selectorChanges() {
   QTest::mouseClick(f.RadioGroup1->Item(1), Qt::LeftButton);
   QCOMPARE(clock_->reads, 1);
   MemoryForm lines = SettingsOf(f);
-  QCOMPARE(lines.selectors[Selector::PairStyle], 1);
+  QCOMPARE(lines.Selected(Selector::PairStyle), 1);
   QCOMPARE(f.Image1->Picture().Pixels(), ExpectedPicture(lines, kParallel, kParallel));
   QTest::mouseClick(f.RadioGroup1->Item(0), Qt::LeftButton);
   QCOMPARE(clock_->reads, 2);

@@ -12,12 +12,21 @@
 // grids).
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "drawing_surface.h"
 #include "grey_picture.h"
 
 namespace vorlane::render {
+
+// PNG takes sides from 1 to 1,000,000 pixels (the PNG library's limit).
+inline constexpr int32_t kMaxPngSide = 1'000'000;
+inline bool PngTakesSize(int32_t width, int32_t height) {
+  return width >= 1 && height >= 1 && width <= kMaxPngSide && height <= kMaxPngSide;
+}
+// Fails for a size PNG does not take, naming the file.
+void CheckPngSize(int32_t width, int32_t height, const std::string& file);
 
 // Encodes picture after picture, keeping the memory libpng, zlib and the
 // packed rows take from one picture to the next: a fresh allocation for

@@ -1,14 +1,15 @@
 #pragma once
 // The CSV manifest of a stimulus set: one line per picture with its file,
-// stimulus type, every setting (the research options and lengths given in
-// degrees included), its seed, the pairs it drew, the program's version and
-// the command line, enough to make it again. A plain CSV with one header
-// line, as spreadsheets and pandas read it without options.
+// every setting in the option table's order (the research options and
+// lengths given in degrees included), its seed, its pairs file, the pairs it
+// drew, the program's version and the command line: enough to make it again.
+// A plain CSV with one header line, as spreadsheets and pandas read it
+// without options.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "render_options.h"
+#include "options.h"
 #include "set_plan.h"
 
 namespace vorlane::render {
@@ -17,7 +18,6 @@ namespace vorlane::render {
 struct DrawnPicture {
   int64_t pairs_drawn = 0;
   int64_t signal_pairs_drawn = 0;
-  std::string pairs_file;  // empty without --pairs
 };
 
 struct SetRecord {

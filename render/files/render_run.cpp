@@ -15,10 +15,11 @@
 #include "entropy_seed.h"
 #include "failure.h"
 #include "manifest.h"
+#include "messages.h"
+#include "option_table.h"
+#include "options.h"
 #include "pairs_file.h"
-#include "picture_writer.h"
-#include "render_options.h"
-#include "run_messages.h"
+#include "picture_encoder.h"
 #include "save_target.h"
 #include "set_lock.h"
 #include "set_plan.h"
@@ -30,33 +31,38 @@ namespace vorlane::render {
 
 namespace {
 
-// A failure while writing one kind of file, to name the option it comes from.
+inline constexpr const char* kProgram = "vorlane-render";
+
+// A failure while writing one kind of file, to name the option it comes from
+// (a name of the option table).
 struct FileStage {
-  std::string option = "--out";
+  std::string option = "out";
 };
 
 // Refuses, before anything is drawn, a name that the save would refuse: each
 // is followed as the save will follow it (links, ".."), and a file must be
 // creatable in its folder, or the file there writable.
-void CheckTargets(const SetPlan& plan, const std::vector<std::string>& pairs_files, FileStage& stage) {
+void CheckTargets(const SetPlan& plan, FileStage& stage) {
   SaveTargetCheck check;
-  stage.option = "--out";
+  stage.option = "out";
   for (const Picture& p : plan.pictures) check.Check(p.file);
-  stage.option = "--pairs";
-  for (const std::string& name : pairs_files) check.Check(name);
-  stage.option = "--manifest";
+  stage.option = "pairs";
+  for (const Picture& p : plan.pictures) {
+    if (!p.pairs_file.empty()) check.Check(p.pairs_file);
+  }
+  stage.option = "manifest";
   if (!plan.manifest.empty()) check.Check(plan.manifest);
-  stage.option = "--out";
+  stage.option = "out";
 }
 
 // Refuses a picture name whose extension names no format this installation
 // writes, before anything is written.
 void CheckFormats(const SetPlan& plan) {
   for (const Picture& p : plan.pictures) {
-    const auto format = PictureFormatOf(p.file);
-    if (!format || (*format == PictureFormat::Tiff && !TiffAvailable())) {
-      throw UsageError("--out: '" + p.file + "' is not a format vorlane-render writes; end the name in .bmp, .png" +
-                       (TiffAvailable() ? ", .tif or .tiff" : " (TIFF needs Qt's image format plugins)"));
+    if (!PictureFormatOf(p.file)) {
+      throw OptionError("out", "'" + p.file +
+                                   "' is not a format vorlane-render writes; end the name in .bmp, .png, "
+                                   ".tif or .tiff");
     }
   }
 }
@@ -66,7 +72,7 @@ void CheckFormats(const SetPlan& plan) {
 struct PictureNotes {
   int64_t pairs_drawn = 0;
   int64_t signal_pairs_drawn = 0;
-  std::string warning;  // for the first picture of each stimulus type
+  std::optional<Warning> warning;  // for the first picture of each stimulus type
 };
 
 // One worker's drawer and encoder. Without a research option the file holds
@@ -74,33 +80,33 @@ struct PictureNotes {
 // picture drawn from the pairs.
 class StimulusMaker : public PictureMaker {
  public:
-  StimulusMaker(const Options& options, const SetPlan& plan, const std::vector<std::string>& pairs_files,
-                const std::vector<bool>& warn_at, std::vector<PictureNotes>& notes)
-      : drawer_(options), plan_(plan), pairs_files_(pairs_files), warn_at_(warn_at), notes_(notes) {}
+  StimulusMaker(const Options& options, const SetPlan& plan, const std::vector<bool>& warn_at,
+                std::vector<PictureNotes>& notes)
+      : drawer_(options.picture),
+        plan_(plan),
+        pairs_(options.set.pairs.has_value()),
+        warn_at_(warn_at),
+        notes_(notes) {}
 
   void Make(const Picture& p, size_t index, std::vector<OutputFile>& files) override {
     // The pairs only for what reads them: a pairs file, the partners'
     // warning. The manifest's counts are the draw's own.
-    const bool read_pairs = !pairs_files_.empty() || warn_at_[index];
-    const Stimulus& stimulus = drawer_.Draw(p, false, read_pairs);
+    const bool read_pairs = pairs_ || warn_at_[index];
+    const Stimulus& stimulus = drawer_.Draw(p.Spec(), false, read_pairs);
     PictureNotes& notes = notes_[index];  // this worker's alone until the picture is handed over
     notes.pairs_drawn = stimulus.pairs_drawn;
     notes.signal_pairs_drawn = stimulus.signal_pairs_drawn;
-    if (warn_at_[index]) {
-      std::ostringstream warning;
-      WarnIfPartnersLeave(stimulus, plan_, warning);
-      notes.warning = warning.str();
-    }
-    files.resize(pairs_files_.empty() ? 1 : 2);
+    if (warn_at_[index]) notes.warning = PartnersWarning(stimulus, plan_.values);
+    files.resize(pairs_ ? 2 : 1);
     files[0].name = p.file;
     if (drawer_.ChangesPicture()) {
       encoder_.Encode(stimulus.picture, p.file, files[0].bytes);
     } else {
       encoder_.Encode(drawer_.Surface(), p.file, files[0].bytes);
     }
-    if (!pairs_files_.empty()) {
+    if (pairs_) {
       const std::string text = PairsText(stimulus);
-      files[1].name = pairs_files_[index];
+      files[1].name = p.pairs_file;
       files[1].bytes.assign(text.begin(), text.end());
     }
   }
@@ -109,7 +115,7 @@ class StimulusMaker : public PictureMaker {
   StimulusDrawer drawer_;
   PictureEncoder encoder_;
   const SetPlan& plan_;
-  const std::vector<std::string>& pairs_files_;
+  bool pairs_;
   const std::vector<bool>& warn_at_;
   std::vector<PictureNotes>& notes_;
 };
@@ -127,7 +133,7 @@ int ProcessorCount() {
 // largest size takes, so that a set that fits in memory with one job fits
 // with many.
 int Jobs(const Options& options, const SetPlan& plan, bool pairs_files) {
-  const uint64_t asked = options.jobs > 0 ? options.jobs : uint64_t(ProcessorCount());
+  const uint64_t asked = options.set.jobs > 0 ? options.set.jobs : uint64_t(ProcessorCount());
   const StimulusSettings& v = plan.values;
   const auto side = [](int32_t n) { return uint64_t(std::max(n, 0)); };
   const auto cells = [](int32_t canvas, int32_t block) {
@@ -140,7 +146,7 @@ int Jobs(const Options& options, const SetPlan& plan, bool pairs_files) {
   uint64_t per_worker = pixels * 4u * 2u + cell_count * (6u * 4u + sizeof(PairRecord) + 16u);
   if (pairs_files) per_worker += cell_count * 128u;
   // The scratch surface, the levels as doubles and the grey picture.
-  if (options.research.ChangesPicture()) per_worker += pixels * (4u + 8u + 1u);
+  if (options.picture.research.ChangesPicture()) per_worker += pixels * (4u + 8u + 1u);
   const uint64_t budget = std::max<uint64_t>(DrawingSurface::kMaxPixelBytes * 2u, per_worker);
   return int(std::clamp<uint64_t>(std::min(asked, budget / per_worker), 1, std::max<size_t>(plan.pictures.size(), 1)));
 }
@@ -148,8 +154,8 @@ int Jobs(const Options& options, const SetPlan& plan, bool pairs_files) {
 // Draws and writes the set on the workers, putting each picture and its pairs
 // file in place in set order; on_written fills record with what the pictures
 // in place drew.
-void DrawAndWrite(const Options& options, const SetPlan& plan, const std::vector<std::string>& pairs_files,
-                  std::ostream& err, bool show_progress, SetRecord& record, FileStage& stage) {
+void DrawAndWrite(const Options& options, const SetPlan& plan, std::ostream& err, bool show_progress, SetRecord& record,
+                  FileStage& stage) {
   const size_t total = plan.pictures.size();
   // The partners' warning comes once per stimulus type, from its first picture.
   std::vector<bool> warn_at(total, false);
@@ -157,19 +163,19 @@ void DrawAndWrite(const Options& options, const SetPlan& plan, const std::vector
   for (size_t k = 0; k < total; ++k) warn_at[k] = partners_checked.insert(plan.pictures[k].stimulus).second;
   std::vector<PictureNotes> notes(total);
   SetWriterOptions set_options;
-  set_options.jobs = Jobs(options, plan, !pairs_files.empty());
-  stage.option = "--out";
+  set_options.jobs = Jobs(options, plan, options.set.pairs.has_value());
+  stage.option = "out";
   WriteSet(
-      plan.pictures, set_options,
-      [&] { return std::make_unique<StimulusMaker>(options, plan, pairs_files, warn_at, notes); },
+      plan.pictures, set_options, [&] { return std::make_unique<StimulusMaker>(options, plan, warn_at, notes); },
       [&](size_t n) {
         const size_t k = n - 1;
-        err << notes[k].warning;
-        record.pictures.push_back(DrawnPicture{notes[k].pairs_drawn, notes[k].signal_pairs_drawn,
-                                               pairs_files.empty() ? std::string() : pairs_files[k]});
+        if (notes[k].warning) {
+          err << kProgram << ": warning: " << DescribeWarning(*notes[k].warning, Spelling::CommandLine) << '\n';
+        }
+        record.pictures.push_back(DrawnPicture{notes[k].pairs_drawn, notes[k].signal_pairs_drawn});
         if (show_progress) err << '\r' << kProgram << ": picture " << n << " of " << total << std::flush;
       },
-      [&](size_t, size_t file) { stage.option = file == 0 ? "--out" : "--pairs"; });
+      [&](size_t, size_t file) { stage.option = file == 0 ? "out" : "pairs"; });
 }
 
 void PrintUsageError(std::ostream& err, const std::string& reason) {
@@ -184,9 +190,13 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
               bool show_progress) {
   Options options;
   SetPlan plan;
-  std::vector<std::string> pairs_files;
+  CheckedPicture checked;
   FileStage stage;
   std::optional<SetLock> lock;
+  const auto fail = [&](const Failure& e) {
+    err << kProgram << ": " << DescribeFailure(e, Spelling::CommandLine, stage.option) << '\n';
+    return kExitFailure;
+  };
   try {
     options = ParseOptions(args);
     if (options.help) {
@@ -198,16 +208,15 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
       out << kProgram << ' ' << kVersion << '\n';
       return kExitOk;
     }
-    const uint32_t seed = options.seed ? *options.seed : seeds.NewSeed();
+    const uint32_t seed = options.picture.seed ? *options.picture.seed : seeds.NewSeed();
     plan = PlanSet(options, seed);
-    CheckCanvas(plan, options.research);
+    checked = {plan.values, plan.levels};
     CheckFormats(plan);
-    pairs_files = PairsFileNames(options, plan);
-    CheckTargets(plan, pairs_files, stage);
-    stage.option = "--manifest";
+    CheckTargets(plan, stage);
+    stage.option = "manifest";
     if (!plan.manifest.empty()) lock.emplace(plan.manifest);
-    stage.option = "--out";
-    if (!options.seed) {
+    stage.option = "out";
+    if (!options.picture.seed) {
       // A seed that nobody sees cannot make the pictures again.
       out << "seed: " << seed << std::endl;
       if (!out) throw Failure("the seed could not be written to standard output");
@@ -215,21 +224,28 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
   } catch (const UsageError& e) {
     PrintUsageError(err, e.what());
     return kExitUsage;
+  } catch (const OptionError& e) {
+    if (e.usage()) {
+      PrintUsageError(err, DescribeOptionError(e, Spelling::CommandLine));
+      return kExitUsage;
+    }
+    err << kProgram << ": " << DescribeOptionError(e, Spelling::CommandLine) << '\n';
+    return kExitFailure;
   } catch (const Failure& e) {
-    err << kProgram << ": " << DescribeFailure(e.message(), options, stage.option) << '\n';
-    return kExitFailure;
+    return fail(e);
   } catch (const std::bad_alloc&) {
-    err << kProgram << ": " << DescribeFailure(msg::kOutOfResources, options, stage.option) << '\n';
-    return kExitFailure;
+    return fail(Failure(msg::kOutOfResources));
   }
 
-  WarnAboutSettings(plan, options.research, err);
+  for (const Warning& warning : SettingsWarnings(options.picture, checked)) {
+    err << kProgram << ": warning: " << DescribeWarning(warning, Spelling::CommandLine) << '\n';
+  }
   show_progress = show_progress && plan.pictures.size() > 1;
   SetRecord record;
   record.command_line = CommandLine(args);
   try {
-    DrawAndWrite(options, plan, pairs_files, err, show_progress, record, stage);
-    stage.option = "--manifest";
+    DrawAndWrite(options, plan, err, show_progress, record, stage);
+    stage.option = "manifest";
     if (!plan.manifest.empty()) {
       if (lock) lock->ManifestComing();
       WriteManifest(plan, options, record);
@@ -237,10 +253,10 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
   } catch (const std::exception& e) {
     if (show_progress) err << '\n';
     const auto* failure = dynamic_cast<const Failure*>(&e);
-    const std::string message = dynamic_cast<const std::bad_alloc*>(&e) ? msg::kOutOfResources
-                                : failure                               ? failure->message()
-                                                                        : e.what();
-    err << kProgram << ": " << DescribeFailure(message, options, stage.option) << '\n';
+    const Failure described = dynamic_cast<const std::bad_alloc*>(&e) ? Failure(msg::kOutOfResources)
+                              : failure                               ? *failure
+                                                                      : Failure(e.what());
+    fail(described);
     const size_t written = record.pictures.size();
     if (written > 0) {
       err << kProgram << ": stopped after " << written << " of " << plan.pictures.size()

@@ -1,11 +1,10 @@
 #pragma once
-// The research options of vorlane-render: appearance (background, polarity,
+// The research options of a picture: appearance (background, polarity,
 // contrast, dot shape), aperture (inner radius, soft edge, fixation mark),
-// units (pixels per degree), orientation jitter, the coherence rule and the
-// pairs file. Their defaults draw exactly the engine's picture.
+// units (pixels per degree), orientation jitter and the coherence rule.
+// Their defaults draw exactly the engine's picture.
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "settings.h"
@@ -31,7 +30,6 @@ struct ResearchOptions {
   std::optional<double> pixels_per_degree;
   double orientation_jitter = 0;  // degrees, standard deviation
   CoherenceRule coherence_rule = CoherenceRule::PerPair;
-  std::optional<std::string> pairs;  // the --pairs name pattern
   // The lengths above as given in degrees (converted with pixels_per_degree),
   // for the manifest; empty when given in pixels.
   std::optional<double> aperture_inner_deg, aperture_edge_deg, fixation_deg;
@@ -43,7 +41,11 @@ struct ResearchOptions {
            aperture_inner > 0 || aperture_edge > 0 || fixation > 0 || orientation_jitter != 0 ||
            coherence_rule != CoherenceRule::PerPair;
   }
+  bool operator==(const ResearchOptions&) const = default;
 };
+
+// The most pixels per degree a length in degrees takes.
+inline constexpr double kMaxPixelsPerDegree = 1e9;
 
 // Levels of a pair's dots for a background and contrast: a black dot has
 // background * (1 - contrast), a white one background + (255 - background) * contrast.
@@ -60,9 +62,5 @@ inline bool IsLength(Field f) { return f != Field::Phi && f != Field::SNRatio; }
 // Degrees to whole pixels: degrees * pixels_per_degree rounded half to even.
 // Empty when the result leaves the signed 32-bit range.
 std::optional<int32_t> DegreesToPixels(double degrees, double pixels_per_degree);
-
-// A decimal number: optional sign, digits, optional fraction ("0.25", "-3",
-// ".5"); nothing else, no spaces, no exponent.
-std::optional<double> ParseDecimal(std::string_view text);
 
 }  // namespace vorlane::render

@@ -18,6 +18,13 @@
 
 namespace vorlane::render {
 
+void CheckPngSize(int32_t width, int32_t height, const std::string& file) {
+  if (width < 1 || height < 1) throw Failure("a PNG picture needs a canvas of at least 1 x 1 pixels: '" + file + "'");
+  if (!PngTakesSize(width, height)) {
+    throw Failure("a PNG picture has at most " + std::to_string(kMaxPngSide) + " pixels a side: '" + file + "'");
+  }
+}
+
 namespace {
 
 // The rows of a picture as libpng takes them, packed to their bit depth, with

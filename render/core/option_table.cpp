@@ -1,0 +1,588 @@
+#include "option_table.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <optional>
+
+#include "decimal.h"
+#include "dot_shapes.h"
+#include "failure.h"
+
+namespace vorlane::render {
+
+namespace {
+
+// ---- Values -----------------------------------------------------------------
+
+// The value as text: a text as it stands, a whole number in decimal, a
+// fraction in its shortest decimal form.
+std::string TextOf(const OptionValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  if (const auto* whole = std::get_if<int64_t>(&value)) return std::to_string(*whole);
+  const double d = std::get<double>(value);
+  if (std::isfinite(d) && d == std::floor(d)) {
+    // Whole, but perhaps beyond 64 bits: every digit, with no point (so no
+    // locale can change it).
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.0f", d);
+    return buffer;
+  }
+  return ShortDecimal(d);
+}
+
+// A plain unsigned decimal number (digits only) no greater than max.
+std::optional<uint64_t> ParseUnsigned(std::string_view text, uint64_t max) {
+  if (text.empty() || text.size() > 20) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const uint64_t digit = uint64_t(c - '0');
+    if (value > (max - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+// A whole number from low to high, given as digits, an integer or a whole
+// fraction.
+std::optional<uint64_t> WholeIn(const OptionValue& value, uint64_t low, uint64_t high) {
+  std::optional<uint64_t> n;
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    n = ParseUnsigned(*text, high);
+  } else if (const auto* whole = std::get_if<int64_t>(&value)) {
+    if (*whole >= 0) n = uint64_t(*whole);
+  } else {
+    const double d = std::get<double>(value);
+    if (d >= 0 && d <= 1.8e19 && d == std::floor(d)) n = uint64_t(d);
+  }
+  if (!n || *n < low || *n > high) return std::nullopt;
+  return n;
+}
+
+// A decimal number from low to high.
+std::optional<double> DecimalIn(const OptionValue& value, double low, double high) {
+  std::optional<double> d;
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    d = ParseDecimal(*text);
+  } else if (const auto* whole = std::get_if<int64_t>(&value)) {
+    d = double(*whole);
+  } else {
+    d = std::get<double>(value);
+  }
+  if (!d || !(*d >= low && *d <= high)) return std::nullopt;
+  return d;
+}
+
+[[noreturn]] void Refuse(std::string_view option, const OptionValue& value, const std::string& what) {
+  throw OptionError(option, "'" + TextOf(value) + "' is not " + what);
+}
+
+bool EndsInDeg(std::string_view text) { return text.size() >= 3 && text.substr(text.size() - 3) == "deg"; }
+
+// A number of degrees: the text without its "deg".
+double Degrees(std::string_view option, const std::string& text) {
+  const auto degrees = ParseDecimal(std::string_view(text).substr(0, text.size() - 3));
+  if (!degrees) throw OptionError(option, "'" + text + "' is not a number of degrees (such as 0.25deg)");
+  return *degrees;
+}
+
+// One of a few names.
+template <typename T, size_t N>
+T Named(std::string_view option, const OptionValue& value, const std::array<std::pair<std::string_view, T>, N>& names) {
+  const std::string text = TextOf(value);
+  std::string list;
+  for (size_t k = 0; k < N; ++k) {
+    if (names[k].first == text) return names[k].second;
+    list += (k == 0 ? "" : k + 1 == N ? " or " : ", ") + std::string(names[k].first);
+  }
+  Refuse(option, value, list);
+}
+
+constexpr std::array<std::pair<std::string_view, StimulusType>, 3> kStimulusNames{
+    {{"spiral", kSpiral}, {"parallel", kParallel}, {"hyperbolic", kHyperbolic}}};
+
+std::vector<StimulusType> Stimuli(std::string_view option, const std::string& text) {
+  std::vector<StimulusType> result;
+  size_t start = 0;
+  while (true) {
+    const size_t comma = text.find(',', start);
+    const std::string name = text.substr(start, comma == std::string::npos ? comma : comma - start);
+    const StimulusType type = Named(option, name, kStimulusNames);
+    if (std::find(result.begin(), result.end(), type) != result.end()) {
+      throw OptionError(option, "'" + name + "' is named twice");
+    }
+    result.push_back(type);
+    if (comma == std::string::npos) return result;
+    start = comma + 1;
+  }
+}
+
+// A numeric field: its text as the window's field would hold it, or, for a
+// length, degrees ending in "deg".
+void SetField(Options& o, Field field, const OptionValue& value) {
+  PictureSettings& p = o.picture;
+  const std::string text = TextOf(value);
+  auto& degrees = p.field_degrees[static_cast<size_t>(field)];
+  if (IsLength(field) && std::holds_alternative<std::string>(value) && EndsInDeg(text)) {
+    degrees = Degrees(OptionOf(field).name, text);
+    return;
+  }
+  degrees.reset();
+  // Numbers stay texts: the engine converts them as the window does, and a
+  // text it refuses (a fraction among them) fails then, in the draw's order.
+  p.Text(field) = text;
+}
+
+// The research lengths: whole pixels, or degrees ending in "deg".
+void SetLength(Options& o, std::string_view option, const OptionValue& value, int32_t ResearchOptions::*pixels,
+               std::optional<double> ResearchOptions::*degrees) {
+  ResearchOptions& r = o.picture.research;
+  if (const auto* text = std::get_if<std::string>(&value); text && EndsInDeg(*text)) {
+    r.*degrees = Degrees(option, *text);
+    return;
+  }
+  const auto n = WholeIn(value, 0, INT32_MAX);
+  if (!n) Refuse(option, value, "a whole number of pixels from 0 to 2147483647 (or degrees, such as 0.5deg)");
+  r.*pixels = static_cast<int32_t>(*n);
+  (r.*degrees).reset();
+}
+
+// ---- Manifest columns -------------------------------------------------------
+
+std::string Optional(const std::optional<double>& value) { return value ? ShortDecimal(*value) : std::string(); }
+
+ManifestColumn FieldColumn(Field field) {
+  return {std::string(Info(field).column), [field](const ColumnContext& c) {
+            return std::to_string(field == Field::SNRatio ? c.sn : c.values.Value(field));
+          }};
+}
+
+template <typename Get>
+ManifestColumn Column(std::string name, Get get) {
+  return {std::move(name), get};
+}
+
+// ---- Help -------------------------------------------------------------------
+
+struct GroupText {
+  OptionGroup group;
+  const char* heading;
+  const char* note;  // after the group's options; may be empty
+};
+
+constexpr std::array<GroupText, 8> kGroups{{
+    {OptionGroup::Stimulus, "Stimulus (each defaults to the window's default):",
+     "Numbers are taken as the window's fields take their text: leading spaces, an optional sign, decimal digits, "
+     "or hexadecimal after $, x, X, 0x or 0X. A text the window refuses stops the run with the window's message, "
+     "before any file is written. A canvas of 0 pixels or fewer is refused."},
+    {OptionGroup::Appearance, "Appearance (the defaults draw the window's black squares on white):", ""},
+    {OptionGroup::Aperture, "Aperture (distances from the exact centre of the canvas):", ""},
+    {OptionGroup::Units, "Units:", ""},
+    {OptionGroup::Orientation, "Orientation and coherence:", ""},
+    {OptionGroup::Seed, "Seed and set:", ""},
+    {OptionGroup::Output, "Output:", ""},
+    {OptionGroup::Program, "Program:", ""},
+}};
+
+// The text laid out in lines of at most `width` columns, each after `indent`
+// spaces; the first line goes on after `first`. A line break in the text
+// starts a new line; a line that then starts with a space is kept as it is
+// (a small table).
+std::string Wrap(const std::string& first, const std::string& text, size_t indent, size_t width) {
+  std::string out = first;
+  size_t column = first.size();
+  if (column > indent) {
+    out += '\n';
+    column = 0;
+  }
+  out += std::string(indent - column, ' ');
+  column = indent;
+  size_t start = 0;
+  for (bool first_line = true; start <= text.size(); first_line = false) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (!first_line) {
+      out += '\n' + std::string(indent, ' ');
+      column = indent;
+    }
+    if (!line.empty() && line[0] == ' ') {
+      out += line;
+      continue;
+    }
+    bool line_empty = true;
+    for (size_t pos = 0; pos < line.size();) {
+      size_t word_end = line.find(' ', pos);
+      if (word_end == std::string::npos) word_end = line.size();
+      const std::string word = line.substr(pos, word_end - pos);
+      pos = word_end + 1;
+      if (word.empty()) continue;
+      if (!line_empty && column + 1 + word.size() > width) {
+        out += '\n' + std::string(indent, ' ');
+        column = indent;
+        line_empty = true;
+      }
+      if (!line_empty) {
+        out += ' ';
+        ++column;
+      }
+      out += word;
+      column += word.size();
+      line_empty = false;
+    }
+  }
+  return out + '\n';
+}
+
+std::string DefaultOf(Field field) { return " (default " + std::string(Info(field).default_text) + ")"; }
+
+std::vector<OptionSpec> MakeTable() {
+  using S = OptionScope;
+  using G = OptionGroup;
+  std::vector<OptionSpec> t;
+  const auto add = [&](std::string name, std::string value_name, std::string help, G group, S scope,
+                       std::function<void(Options&, const OptionValue&)> apply,
+                       std::vector<ManifestColumn> columns = {}) {
+    t.push_back(
+        {std::move(name), std::move(value_name), std::move(help), group, scope, std::move(apply), std::move(columns)});
+  };
+
+  add("stimulus", "TYPE[,TYPE...]",
+      "spiral, parallel or hyperbolic (default spiral); a comma-separated list draws the set once for each type, in "
+      "the order given",
+      G::Stimulus, S::Picture,
+      [](Options& o, const OptionValue& v) { o.picture.stimuli = Stimuli("stimulus", TextOf(v)); },
+      {Column("stimulus", [](const ColumnContext& c) { return std::string(StimulusName(c.stimulus)); })});
+  add("style", "dots|lines", "pair style (default dots)", G::Stimulus, S::Picture,
+      [](Options& o, const OptionValue& v) {
+        o.picture.pair_style = Named<int32_t, 2>("style", v, {{{"dots", kDots}, {"lines", kLines}}});
+      },
+      {Column("style", [](const ColumnContext& c) { return std::string(PairStyleName(c.settings.pair_style)); })});
+  add("field", "square|circular", "field shape (default circular)", G::Stimulus, S::Picture,
+      [](Options& o, const OptionValue& v) {
+        o.picture.field_shape = Named<int32_t, 2>("field", v, {{{"square", kSquare}, {"circular", kCircular}}});
+      },
+      {Column("field", [](const ColumnContext& c) { return std::string(FieldShapeName(c.settings.field_shape)); })});
+  const std::array<std::pair<Field, std::string>, kFieldCount> field_help{{
+      {Field::CanvasWidth, "canvas width in pixels"},
+      {Field::CanvasHeight, "canvas height in pixels"},
+      {Field::BlockSizeX, "grid cell width in pixels"},
+      {Field::BlockSizeY, "grid cell height in pixels"},
+      {Field::DotSize, "side of a dot in pixels"},
+      {Field::ShiftDistance, "distance between the points of a pair"},
+      {Field::Phi, "turn angle of signal pairs, degrees"},
+      {Field::SNRatio,
+       "signal-to-noise ratio in percent; or FROM:TO:STEP, one level for each value from FROM toward TO, STEP apart "
+       "(STEP above 0; down when TO < FROM), TO included when a step lands on it"},
+  }};
+  for (const auto& [field, help] : field_help) {
+    const std::string name(std::string_view(Info(field).option).substr(2));
+    add(name, field == Field::SNRatio ? "N" : "N", help + DefaultOf(field), G::Stimulus, S::Picture,
+        [field = field](Options& o, const OptionValue& v) { SetField(o, field, v); }, {FieldColumn(field)});
+  }
+
+  add("seed", "N",
+      "seed of the random source, 0 to 4294967295: the clock reading in milliseconds since midnight (UTC) that the "
+      "window would use. Without it a seed is drawn from the system's entropy source and printed (\"seed: N\").",
+      G::Seed, S::Picture,
+      [](Options& o, const OptionValue& v) {
+        const auto seed = WholeIn(v, 0, UINT32_MAX);
+        if (!seed) Refuse("seed", v, "a whole number from 0 to 4294967295");
+        o.picture.seed = static_cast<uint32_t>(*seed);
+      },
+      {Column("seed", [](const ColumnContext& c) { return std::to_string(c.seed); })});
+  add("repeat", "N",
+      "N pictures for each SN level and type, with the seeds S, S+1, ..., S+N-1 (counted modulo 2^32); default 1, "
+      "at most 1000000 pictures in a set. The same seeds serve every level and type.",
+      G::Seed, S::Set,
+      [](Options& o, const OptionValue& v) {
+        const auto repeat = WholeIn(v, 1, kMaxPictures);
+        if (!repeat) Refuse("repeat", v, "a whole number from 1 to " + std::to_string(kMaxPictures));
+        o.set.repeat = static_cast<uint32_t>(*repeat);
+      },
+      {Column("n", [](const ColumnContext& c) { return std::to_string(c.n); })});
+
+  add("background", "L", "grey level 0-255 of the background (default 255)", G::Appearance, S::Picture,
+      [](Options& o, const OptionValue& v) {
+        const auto level = WholeIn(v, 0, 255);
+        if (!level) Refuse("background", v, "a whole number from 0 to 255");
+        o.picture.research.background = static_cast<int32_t>(*level);
+      },
+      {Column("background", [](const ColumnContext& c) { return std::to_string(c.settings.research.background); })});
+  add("polarity", "P",
+      "black (default), white, mixed (each pair black or white at random, both dots alike) or opposite (one black "
+      "and one white dot per pair)",
+      G::Appearance, S::Picture,
+      [](Options& o, const OptionValue& v) {
+        o.picture.research.polarity = Named<Polarity, 4>("polarity", v,
+                                                         {{{"black", Polarity::Black},
+                                                           {"white", Polarity::White},
+                                                           {"mixed", Polarity::Mixed},
+                                                           {"opposite", Polarity::Opposite}}});
+      },
+      {Column("polarity",
+              [](const ColumnContext& c) { return std::string(PolarityName(c.settings.research.polarity)); })});
+  add("contrast", "C", "0 to 1 (default 1): a black dot has the level L * (1 - C), a white one L + (255 - L) * C",
+      G::Appearance, S::Picture,
+      [](Options& o, const OptionValue& v) {
+        const auto contrast = DecimalIn(v, 0, 1);
+        if (!contrast) Refuse("contrast", v, "a number from 0 to 1");
+        o.picture.research.contrast = *contrast;
+      },
+      {Column("contrast", [](const ColumnContext& c) { return ShortDecimal(c.settings.research.contrast); })});
+  add("dot-shape", "S",
+      "square (default, the engine's), disc (an anti-aliased disc of diameter dot size) or gaussian (a blob of sigma "
+      "= dot size / sqrt(2 pi), as dark in sum as the square); both centred where the square is, on the same end "
+      "points. Lines stay lines, in the polarity's colours. Disc and gaussian dots are drawn up to 1024 pixels.",
+      G::Appearance, S::Picture,
+      [](Options& o, const OptionValue& v) {
+        o.picture.research.dot_shape = Named<DotShape, 3>(
+            "dot-shape", v,
+            {{{"square", DotShape::Square}, {"disc", DotShape::Disc}, {"gaussian", DotShape::Gaussian}}});
+      },
+      {Column("dot_shape",
+              [](const ColumnContext& c) { return std::string(DotShapeName(c.settings.research.dot_shape)); }),
+       Column("gaussian_sigma", [](const ColumnContext& c) {
+         return c.settings.research.dot_shape == DotShape::Gaussian ? ShortDecimal(GaussianSigma(c.values.DotSize))
+                                                                    : std::string();
+       })});
+
+  add("aperture-inner", "R", "no dot closer than R to the centre (an annulus, with the circular field)", G::Aperture,
+      S::Picture,
+      [](Options& o, const OptionValue& v) {
+        SetLength(o, "aperture-inner", v, &ResearchOptions::aperture_inner, &ResearchOptions::aperture_inner_deg);
+      },
+      {Column("aperture_inner",
+              [](const ColumnContext& c) { return std::to_string(c.settings.research.aperture_inner); })});
+  add("aperture-edge", "W",
+      "contrast falls off as a raised cosine over the W pixels inside each aperture edge (the circle or the canvas "
+      "border, and the inner circle)",
+      G::Aperture, S::Picture,
+      [](Options& o, const OptionValue& v) {
+        SetLength(o, "aperture-edge", v, &ResearchOptions::aperture_edge, &ResearchOptions::aperture_edge_deg);
+      },
+      {Column("aperture_edge",
+              [](const ColumnContext& c) { return std::to_string(c.settings.research.aperture_edge); })});
+  add("fixation", "D", "a fixation disc of diameter D at the centre, black on a background of 128 or more, else white",
+      G::Aperture, S::Picture,
+      [](Options& o, const OptionValue& v) {
+        SetLength(o, "fixation", v, &ResearchOptions::fixation, &ResearchOptions::fixation_deg);
+      },
+      {Column("fixation", [](const ColumnContext& c) { return std::to_string(c.settings.research.fixation); })});
+
+  add("orientation-jitter", "SD",
+      "Gaussian noise of SD degrees (0 to 1000000) on each signal pair's angle (default 0), from a random stream of "
+      "its own",
+      G::Orientation, S::Picture,
+      [](Options& o, const OptionValue& v) {
+        const auto sd = DecimalIn(v, 0, 1e6);
+        if (!sd) Refuse("orientation-jitter", v, "a number of degrees from 0 to 1000000");
+        o.picture.research.orientation_jitter = *sd;
+      },
+      {Column("orientation_jitter",
+              [](const ColumnContext& c) { return ShortDecimal(c.settings.research.orientation_jitter); })});
+  add("coherence-rule", "R",
+      "per-pair (default: the engine's draw per pair) or exact: round-half-even(N * SN / 100) signal pairs among the "
+      "N pairs drawn, and for one seed the signal pairs of a level are among those of every higher level. Mixed "
+      "polarity, jitter and the exact rule each draw from a stream of their own, so the dot field is the one the "
+      "window draws.",
+      G::Orientation, S::Picture,
+      [](Options& o, const OptionValue& v) {
+        o.picture.research.coherence_rule = Named<CoherenceRule, 2>(
+            "coherence-rule", v, {{{"per-pair", CoherenceRule::PerPair}, {"exact", CoherenceRule::Exact}}});
+      },
+      {Column("coherence_rule", [](const ColumnContext& c) {
+        return std::string(CoherenceRuleName(c.settings.research.coherence_rule));
+      })});
+
+  {
+    // pixels_per_degree, then each length as given in degrees.
+    std::vector<ManifestColumn> columns{Column(
+        "pixels_per_degree", [](const ColumnContext& c) { return Optional(c.settings.research.pixels_per_degree); })};
+    for (const FieldInfo& info : kFields) {
+      if (!IsLength(info.field)) continue;
+      columns.push_back(Column(std::string(info.column) + "_deg", [field = info.field](const ColumnContext& c) {
+        return Optional(c.settings.field_degrees[static_cast<size_t>(field)]);
+      }));
+    }
+    columns.push_back(Column("aperture_inner_deg",
+                             [](const ColumnContext& c) { return Optional(c.settings.research.aperture_inner_deg); }));
+    columns.push_back(Column("aperture_edge_deg",
+                             [](const ColumnContext& c) { return Optional(c.settings.research.aperture_edge_deg); }));
+    columns.push_back(
+        Column("fixation_deg", [](const ColumnContext& c) { return Optional(c.settings.research.fixation_deg); }));
+    add(
+        "pixels-per-degree", "P",
+        "then every length (canvas, block, dot size, shift distance, aperture, fixation) also takes degrees, as in "
+        "--shift-distance 0.25deg, converted to whole pixels rounded half to even; P above 0, at most 1000000000",
+        G::Units, S::Picture,
+        [](Options& o, const OptionValue& v) {
+          const auto p = DecimalIn(v, 0, kMaxPixelsPerDegree);
+          if (!p || *p <= 0) Refuse("pixels-per-degree", v, "a number of pixels above 0 and at most 1000000000");
+          o.picture.research.pixels_per_degree = *p;
+        },
+        std::move(columns));
+  }
+
+  add("previous-type", "TYPE",
+      "the type the window's stimulus-type selector showed before the draw. The window's draw buttons draw twice "
+      "when they change the type (the selector's change runs a complete draw first, and the button's draw goes on "
+      "with its dot field and random sequence): with this, so does the renderer, and it gives the window's "
+      "picture. The window prints the command line of each of its pictures on standard output.",
+      G::Seed, S::Picture,
+      [](Options& o, const OptionValue& v) { o.picture.previous_type = Named("previous-type", v, kStimulusNames); },
+      {Column("previous_type", [](const ColumnContext& c) {
+        return c.settings.previous_type ? std::string(StimulusName(*c.settings.previous_type)) : std::string();
+      })});
+
+  add("out", "FILE",
+      "the file of each picture, by its extension: .bmp (or no extension) a 32-bit BMP file, exactly as the window "
+      "saves it when no appearance, aperture, jitter or coherence option is used; .png greyscale PNG; .tif or .tiff "
+      "TIFF. Any other extension is refused. A file is replaced only once its new content is complete. No folder is "
+      "created. Placeholders:\n"
+      "  {sn}        the picture's SN level\n"
+      "  {seed}      the picture's seed\n"
+      "  {stimulus}  spiral, parallel or hyperbolic\n"
+      "  {n}         the picture's index within its\n"
+      "              repeats, from 0 (its seed is S+{n})\n"
+      "A pattern that would write two files of the set to one file is refused before anything is written.",
+      G::Output, S::Set, [](Options& o, const OptionValue& v) { o.set.out = TextOf(v); });
+  add("pairs", "FILE",
+      "a CSV file per picture (placeholders as --out), one row per cell with the columns column, row, dot_x, dot_y, "
+      "partner_x, partner_y, p1_x, p1_y, p2_x, p2_y, angle, signal, drawn and polarity (black, white, black-white or "
+      "white-black, P1's colour first)",
+      G::Output, S::Set, [](Options& o, const OptionValue& v) { o.set.pairs = TextOf(v); });
+  add("manifest", "FILE",
+      "the CSV manifest of the set; default manifest.csv in the folder of the first picture. A set of more than one "
+      "picture always gets one, a single picture only when this is given. One line per picture: its file (relative "
+      "to the manifest's folder), stimulus, every setting, its seed, the pairs drawn and the signal pairs among them, "
+      "the version and the command line. It is written after the last picture. While a run writes the set, it holds "
+      "a lock on the manifest; a second run on it is refused.",
+      G::Output, S::Set, [](Options& o, const OptionValue& v) {
+        // An empty name would quietly give a set without its manifest.
+        const std::string name = TextOf(v);
+        if (name.empty()) throw OptionError("manifest", "the file name is empty");
+        o.set.manifest = name;
+      });
+  add("jobs", "N",
+      "draw N pictures at once (1 to 256); default one for each processor. The files, the manifest, the progress and "
+      "any failure are the same for every N: pictures are put in place in set order, and a failure leaves exactly "
+      "the pictures before the failing one written.",
+      G::Output, S::Set, [](Options& o, const OptionValue& v) {
+        const auto jobs = WholeIn(v, 1, kMaxJobs);
+        if (!jobs) Refuse("jobs", v, "a whole number from 1 to " + std::to_string(kMaxJobs));
+        o.set.jobs = static_cast<uint32_t>(*jobs);
+      });
+  add("help", "", "show this text", G::Program, S::Program, [](Options& o, const OptionValue&) { o.help = true; });
+  add("version", "", "show the program's version", G::Program, S::Program,
+      [](Options& o, const OptionValue&) { o.version = true; });
+  return t;
+}
+
+// Edits to turn one name into the other (insertions, deletions,
+// substitutions and swaps of neighbours).
+size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+std::string OptionSpec::Keyword() const {
+  std::string keyword = name;
+  std::replace(keyword.begin(), keyword.end(), '-', '_');
+  return keyword;
+}
+
+const std::vector<OptionSpec>& OptionTable() {
+  static const std::vector<OptionSpec> table = MakeTable();
+  return table;
+}
+
+const OptionSpec* FindOption(std::string_view name) {
+  for (const OptionSpec& spec : OptionTable()) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
+
+const OptionSpec& OptionOf(Field field) { return *FindOption(std::string_view(Info(field).option).substr(2)); }
+
+std::string NearestOption(std::string_view name, const std::vector<OptionScope>& scopes) {
+  const auto counts = [&](const OptionSpec& spec) {
+    return std::find(scopes.begin(), scopes.end(), spec.scope) != scopes.end();
+  };
+  if (name.empty()) return "";
+  // A name that begins another, or that another begins ("sn" and "sn-ratio",
+  // "output" and "out"): the one whose length is nearest.
+  const OptionSpec* best = nullptr;
+  size_t best_gap = 0;
+  for (const OptionSpec& spec : OptionTable()) {
+    if (!counts(spec)) continue;
+    const std::string_view n = spec.name;
+    const bool begins = n.substr(0, name.size()) == name || name.substr(0, n.size()) == n;
+    const size_t gap = n.size() > name.size() ? n.size() - name.size() : name.size() - n.size();
+    if (begins && (!best || gap < best_gap)) {
+      best = &spec;
+      best_gap = gap;
+    }
+  }
+  if (best) return best->name;
+  // Otherwise a misspelling: a few edits, and fewer than a third of the name.
+  size_t best_distance = std::max<size_t>(2, name.size() / 3) + 1;
+  for (const OptionSpec& spec : OptionTable()) {
+    if (!counts(spec)) continue;
+    const size_t distance = EditDistance(name, spec.name);
+    if (distance < best_distance) {
+      best = &spec;
+      best_distance = distance;
+    }
+  }
+  return best ? best->name : "";
+}
+
+std::string UsageText() {
+  std::string text =
+      "Usage: vorlane-render [OPTION]... --out FILE\n\n"
+      "Draws Glass patterns with the same engine and rules as the Vorlane window and\n"
+      "writes them to files: one picture, or a whole stimulus set that can be made\n"
+      "again, pixel for pixel, from the same settings and seed.\n";
+  constexpr size_t kIndent = 29, kWidth = 79;
+  for (const GroupText& group : kGroups) {
+    text += std::string("\n") + group.heading + "\n";
+    for (const OptionSpec& spec : OptionTable()) {
+      if (spec.group != group.group) continue;
+      std::string first = "  --" + spec.name;
+      if (!spec.value_name.empty()) first += " " + spec.value_name;
+      first += "  ";
+      text += Wrap(first, spec.help, kIndent, kWidth);
+    }
+    if (group.group == OptionGroup::Program) text += Wrap("  --", "ends the options", kIndent, kWidth);
+    if (*group.note) text += "\n" + Wrap("  ", group.note, 2, kWidth);
+  }
+  text +=
+      "\n"
+      "An option may be given once, as --name VALUE or --name=VALUE. Values that make\n"
+      "no stimulus (an SN level below 0 or above 100, a dot size of 0 or below,\n"
+      "partners all off the canvas) draw with a warning on standard error. A set of\n"
+      "more than one picture shows its progress on standard error when that is a\n"
+      "terminal. Exit status: 0 done; 1 a value or a file the window would refuse (its\n"
+      "message is printed), memory that gives out, or a drawn seed that cannot be\n"
+      "printed; 2 a command line that cannot be understood.\n";
+  return text;
+}
+
+}  // namespace vorlane::render

@@ -1,0 +1,123 @@
+#include "options.h"
+
+#include <algorithm>
+#include <set>
+
+#include "decimal.h"
+#include "messages.h"
+#include "option_table.h"
+
+namespace vorlane::render {
+
+std::string_view StimulusName(StimulusType type) {
+  switch (type) {
+    case kSpiral: return "spiral";
+    case kParallel: return "parallel";
+    case kHyperbolic: return "hyperbolic";
+  }
+  return "";
+}
+
+std::string_view PairStyleName(int32_t style) { return style == kLines ? "lines" : "dots"; }
+std::string_view FieldShapeName(int32_t shape) { return shape == kSquare ? "square" : "circular"; }
+
+PictureSettings::PictureSettings() {
+  for (const FieldInfo& info : kFields) Text(info.field) = std::string(info.default_text);
+}
+
+void ApplyOption(Options& options, std::string_view name, const OptionValue& value) {
+  const OptionSpec* spec = FindOption(name);
+  if (spec == nullptr) throw UsageError("unknown option '" + std::string(name) + "'");
+  spec->apply(options, value);
+}
+
+namespace {
+
+// Degrees to whole pixels at the picture's pixels per degree; the message
+// names the limit a length in pixels has.
+int32_t PixelsOf(std::string_view option, double degrees, const PictureSettings& p, int32_t low) {
+  const std::string given = ShortDecimal(degrees) + "deg";
+  if (!p.research.pixels_per_degree) throw OptionError(option, "'" + given + "' needs {--pixels-per-degree}");
+  const std::optional<int32_t> pixels = DegreesToPixels(degrees, *p.research.pixels_per_degree);
+  if (!pixels || *pixels < low) {
+    throw OptionError(option, "'" + given + "' is " + ShortDecimal(degrees * *p.research.pixels_per_degree) +
+                                  " pixels; a length is a whole number of pixels from " + std::to_string(low) +
+                                  " to 2147483647");
+  }
+  return *pixels;
+}
+
+}  // namespace
+
+void FinishOptions(Options& options) {
+  PictureSettings& p = options.picture;
+  for (const FieldInfo& info : kFields) {
+    const auto& degrees = p.field_degrees[static_cast<size_t>(info.field)];
+    if (degrees) p.Text(info.field) = std::to_string(PixelsOf(OptionOf(info.field).name, *degrees, p, INT32_MIN));
+  }
+  ResearchOptions& r = p.research;
+  if (r.aperture_inner_deg) r.aperture_inner = PixelsOf("aperture-inner", *r.aperture_inner_deg, p, 0);
+  if (r.aperture_edge_deg) r.aperture_edge = PixelsOf("aperture-edge", *r.aperture_edge_deg, p, 0);
+  if (r.fixation_deg) r.fixation = PixelsOf("fixation", *r.fixation_deg, p, 0);
+}
+
+namespace {
+
+// "unknown option '--sn'; did you mean --sn-ratio?"
+UsageError Unknown(const std::string& name) {
+  std::string message = "unknown option '" + name + "'";
+  const std::string nearest =
+      NearestOption(name.substr(2), {OptionScope::Picture, OptionScope::Set, OptionScope::Program});
+  if (!nearest.empty()) message += "; did you mean --" + nearest + "?";
+  return UsageError(message);
+}
+
+}  // namespace
+
+Options ParseOptions(const std::vector<std::string>& args) {
+  Options o;
+  bool have_out = false;
+  std::set<std::string> given;
+  try {
+    for (size_t i = 0; i < args.size(); ++i) {
+      const std::string& arg = args[i];
+      if (arg == "-h") {
+        o.help = true;
+        return o;
+      }
+      if (arg == "--") {
+        // The end of the options; the program takes no other arguments.
+        if (i + 1 < args.size()) throw UsageError("unexpected argument '" + args[i + 1] + "'");
+        break;
+      }
+      if (arg.rfind("--", 0) != 0) throw UsageError("unexpected argument '" + arg + "'");
+      // --name value, or --name=value
+      std::string name = arg;
+      std::optional<std::string> inline_value;
+      if (const size_t eq = arg.find('='); eq != std::string::npos) {
+        name = arg.substr(0, eq);
+        inline_value = arg.substr(eq + 1);
+      }
+      const OptionSpec* spec = FindOption(std::string_view(name).substr(2));
+      if (spec == nullptr) throw Unknown(name);
+      if (spec->value_name.empty()) {
+        // --help and --version win over everything after them.
+        if (inline_value) throw UsageError(name + " takes no value");
+        spec->apply(o, std::string());
+        return o;
+      }
+      if (!given.insert(name).second) throw UsageError(name + " is given more than once");
+      if (!inline_value && i + 1 >= args.size()) throw UsageError(name + " needs a value");
+      const std::string value = inline_value ? *inline_value : args[++i];
+      spec->apply(o, value);
+      if (spec->name == "out") have_out = true;
+    }
+    if (!have_out) throw UsageError("--out is required");
+    FinishOptions(o);
+  } catch (const OptionError& e) {
+    throw UsageError(DescribeOptionError(e, Spelling::CommandLine));
+  }
+  return o;
+}
+
+}  // namespace vorlane::render

@@ -1,0 +1,322 @@
+#include "stimulus.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "aperture.h"
+#include "dot_shapes.h"
+#include "int32_math.h"
+#include "pair_rules.h"
+#include "random_streams.h"
+
+namespace vorlane::render {
+
+const char* PolarityWord(uint8_t polarity) {
+  switch (polarity) {
+    case kPairWhite: return "white";
+    case kPairBlackWhite: return "black-white";
+    case kPairWhiteBlack: return "white-black";
+    default: return "black";
+  }
+}
+
+namespace {
+
+Color GreyColor(uint8_t level) { return Color{level} | (Color{level} << 8) | (Color{level} << 16); }
+
+// The trig of a jittered angle, converted as the engine converts whole
+// degrees (multiplied by pi first, then divided by 180), with the engine's
+// own cosine and sine.
+AngleTrig TrigOfDegrees(double degrees) {
+  const Real theta = static_cast<Real>(degrees) * kPi / static_cast<Real>(180);
+  return {Cos(theta), Sin(theta)};
+}
+
+// round-half-even(n * sn / 100), kept within 0 .. n.
+int64_t ExactSignalCount(int64_t n, int32_t sn) {
+  if (sn <= 0) return 0;
+  if (sn >= 100) return n;
+  const int64_t q = n * sn;
+  int64_t k = q / 100;
+  const int64_t rest = q % 100;
+  if (rest > 50 || (rest == 50 && k % 2 == 1)) ++k;
+  return k;
+}
+
+uint8_t PairPolarity(Polarity polarity, Stream& stream) {
+  switch (polarity) {
+    case Polarity::Black: return kPairBlack;
+    case Polarity::White: return kPairWhite;
+    case Polarity::Mixed: return stream.Below(2) == 0 ? kPairBlack : kPairWhite;
+    case Polarity::Opposite: return stream.Below(2) == 0 ? kPairBlackWhite : kPairWhiteBlack;
+  }
+  return kPairBlack;
+}
+
+bool P1IsBlack(uint8_t polarity) { return polarity == kPairBlack || polarity == kPairBlackWhite; }
+bool P2IsBlack(uint8_t polarity) { return polarity == kPairBlack || polarity == kPairWhiteBlack; }
+
+void SetEnds(PairRecord& r, const PairEnds& ends) {
+  r.p1_x = ends.p1.x;
+  r.p1_y = ends.p1.y;
+  r.p2_x = ends.p2.x;
+  r.p2_y = ends.p2.y;
+}
+
+}  // namespace
+
+// The research options' own random streams of one picture, each derived from
+// its seed: they change nothing the engine draws.
+struct StimulusDrawer::Streams {
+  explicit Streams(uint32_t seed)
+      : polarity(seed, StreamId::Polarity), jitter(seed, StreamId::Jitter), coherence(seed, StreamId::Coherence) {}
+  Stream polarity, jitter, coherence;
+};
+
+StimulusDrawer::StimulusDrawer(const PictureSettings& settings)
+    : research_(settings.research),
+      pair_style_(settings.pair_style),
+      field_shape_(settings.field_shape),
+      previous_type_(settings.previous_type),
+      // From the window's start-up picture, so that the first draw resizes
+      // from where the window's first draw does.
+      surface_(kStartPictureWidth, kStartPictureHeight),
+      random_(clock_),
+      engine_(form_, surface_, random_) {
+  // Every field but the SN ratio, which each picture sets.
+  for (const FieldInfo& info : kFields) {
+    if (info.field != Field::SNRatio) form_.Set(info.field, settings.Text(info.field));
+  }
+  form_.Set(Selector::PairStyle, settings.pair_style);
+  form_.Set(Selector::FieldShape, settings.field_shape);
+  // The window's selector change: a complete draw of the new type, inside the
+  // draw that made it.
+  form_.on_type_change = [this](int32_t type) { engine_.Draw(static_cast<StimulusType>(type)); };
+}
+
+StimulusDrawer::~StimulusDrawer() = default;
+
+const Stimulus& StimulusDrawer::Draw(const PictureSpec& picture, bool always_grey, bool read_pairs) {
+  form_.Set(Field::SNRatio, picture.sn.text);
+  // The selector shows the type already (a single pass), or the type the
+  // window showed before its draw.
+  form_.Set(Selector::StimulusType, previous_type_ ? *previous_type_ : picture.stimulus);
+  clock_.Set(picture.seed);
+  result_.pairs.clear();
+  result_.pairs_drawn = result_.signal_pairs_drawn = 0;
+  result_.partner_on_canvas = false;
+  maker_.reset();
+  const bool receive = read_pairs || research_.ChangesPicture();
+  engine_.Draw(picture.stimulus, receive ? this : nullptr);
+  if (!receive || !maker_) {
+    // No pairs to hand over (none asked for, or a grid without cells).
+    result_.pairs_drawn = engine_.LastDraw().pairs_drawn;
+    result_.signal_pairs_drawn = engine_.LastDraw().signal_pairs_drawn;
+  } else {
+    if (research_.coherence_rule == CoherenceRule::Exact) ChooseExactSignal();
+    for (const PairRecord& r : result_.pairs) {
+      result_.pairs_drawn += r.drawn;
+      result_.signal_pairs_drawn += r.drawn && r.signal;
+    }
+  }
+  if (research_.ChangesPicture()) {
+    DrawResearchPicture();
+  } else if (always_grey) {
+    result_.picture = FromSurface(surface_);
+  } else {
+    result_.picture = GreyPicture{};
+  }
+  return result_;
+}
+
+void StimulusDrawer::Begin(const DrawFrame& frame) {
+  maker_ = frame.maker;
+  values_ = frame.settings;
+  offset_ = frame.maker.Offset();
+  dot_offset_ = pair_style_ == kLines ? 0.5 : values_.DotSize / 2.0;
+  const size_t cells = size_t(frame.columns) * size_t(frame.rows);
+  result_.pairs.clear();
+  result_.pairs.reserve(cells);
+  keys_.resize(cells);
+  jitter_z_.assign(cells, 0.0);
+  streams_ = std::make_unique<Streams>(frame.seed);
+}
+
+void StimulusDrawer::Take(const CellPair& cell) {
+  const StimulusSettings& s = values_;
+  const size_t index = result_.pairs.size();
+  PairRecord& r = result_.pairs.emplace_back();
+  r.column = cell.column;
+  r.row = cell.row;
+  r.dot_x = cell.dot.x;
+  r.dot_y = cell.dot.y;
+  r.partner_x = cell.partner.x;
+  r.partner_y = cell.partner.y;
+  result_.partner_on_canvas = result_.partner_on_canvas || (cell.partner.x >= 0 && cell.partner.x < s.CanvasWidth &&
+                                                            cell.partner.y >= 0 && cell.partner.y < s.CanvasHeight);
+  r.signal = cell.signal;
+  r.angle = cell.angle;
+  const bool exact = research_.coherence_rule == CoherenceRule::Exact;
+  const bool jitter = research_.orientation_jitter != 0;
+  // Each stream is drawn in cell order, in the same order in every cell: one
+  // option's draws never move another's.
+  if (exact) {
+    // The rank among the drawn pairs and the noise angle belong to the cell,
+    // not to the level: the signal pairs of a level are among those of every
+    // higher level.
+    keys_[index] = streams_->coherence.Next();
+    r.angle = static_cast<int32_t>(streams_->coherence.Below(180));
+  }
+  const double z = jitter ? streams_->jitter.Gaussian() : 0.0;
+  jitter_z_[index] = z;
+  r.polarity = PairPolarity(research_.polarity, streams_->polarity);
+  const bool inner_ok = OutsideInnerAperture(cell.dot, cell.partner, offset_, dot_offset_, research_.aperture_inner,
+                                             s.CanvasWidth, s.CanvasHeight);
+  if (exact) {
+    // Field membership from the pair before it is turned: turning keeps the
+    // midpoint, so the count does not depend on the angles.
+    const PairEnds untouched{{WrapSub(cell.partner.x, offset_), WrapSub(cell.partner.y, offset_)},
+                             {WrapSub(cell.dot.x, offset_), WrapSub(cell.dot.y, offset_)}};
+    r.drawn = inner_ok && InsideField(untouched, s.CanvasWidth, s.CanvasHeight, field_shape_);
+    r.signal = false;
+    return;  // angle and end points once the signal pairs are chosen
+  }
+  PairEnds ends = cell.ends;
+  if (jitter && r.signal) {
+    r.angle = s.Phi + research_.orientation_jitter * z;
+    ends = maker_->Ends(cell.dot, cell.partner, TrigOfDegrees(r.angle));
+  }
+  SetEnds(r, ends);
+  r.drawn = inner_ok && InsideField(ends, s.CanvasWidth, s.CanvasHeight, field_shape_);
+}
+
+void StimulusDrawer::ChooseExactSignal() {
+  // The signal pairs: the drawn pairs of the lowest keys, as many as the
+  // level asks of the pairs drawn.
+  const StimulusSettings& s = values_;
+  std::vector<PairRecord>& pairs = result_.pairs;
+  std::vector<uint32_t>& order = order_;
+  order.clear();
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    if (pairs[k].drawn) order.push_back(static_cast<uint32_t>(k));
+  }
+  const int64_t wanted = ExactSignalCount(static_cast<int64_t>(order.size()), s.SNRatio);
+  std::nth_element(order.begin(), order.begin() + wanted, order.end(),
+                   [&](uint32_t a, uint32_t b) { return keys_[a] != keys_[b] ? keys_[a] < keys_[b] : a < b; });
+  for (int64_t k = 0; k < wanted; ++k) pairs[order[size_t(k)]].signal = true;
+  const PairMaker& maker = *maker_;
+  const AngleTable angles(s.Phi);
+  const bool jitter = research_.orientation_jitter != 0;
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    PairRecord& r = pairs[k];
+    const Point dot{r.dot_x, r.dot_y}, partner{r.partner_x, r.partner_y};
+    if (r.signal && jitter) {
+      r.angle = s.Phi + research_.orientation_jitter * jitter_z_[k];
+      SetEnds(r, maker.Ends(dot, partner, TrigOfDegrees(r.angle)));
+    } else {
+      if (r.signal) r.angle = s.Phi;
+      SetEnds(r, maker.Ends(dot, partner, angles.For(static_cast<int32_t>(r.angle))));
+    }
+  }
+}
+
+void StimulusDrawer::DrawResearchPicture() {
+  const int32_t width = surface_.Width(), height = surface_.Height();
+  const StimulusSettings& s = values_;
+  const double black = BlackLevel(research_.background, research_.contrast);
+  const double white = WhiteLevel(research_.background, research_.contrast);
+  const auto level = [&](bool is_black) { return is_black ? black : white; };
+  const size_t size = size_t(width) * size_t(height);
+
+  if (research_.dot_shape == DotShape::Square || pair_style_ == kLines) {
+    // Squares and lines as the engine draws them, each in its dot's grey,
+    // in the engine's order.
+    scratch_.SetWidth(width);
+    scratch_.SetHeight(height);
+    scratch_.Fill(GreyColor(static_cast<uint8_t>(research_.background)));
+    const auto use = [&](bool is_black) {
+      scratch_.Pen.Color = scratch_.Brush.Color = GreyColor(LevelByte(level(is_black)));
+    };
+    for (const PairRecord& r : result_.pairs) {
+      if (!r.drawn) continue;
+      if (pair_style_ == kLines) {
+        if (P1IsBlack(r.polarity) == P2IsBlack(r.polarity)) {
+          use(P1IsBlack(r.polarity));
+          scratch_.MoveTo(r.p2_x, r.p2_y);
+          scratch_.LineTo(r.p1_x, r.p1_y);
+        } else {
+          // One line, P2's half in P2's colour and P1's half in P1's.
+          const int32_t mx = RoundToPixel((static_cast<Real>(r.p1_x) + r.p2_x) / 2);
+          const int32_t my = RoundToPixel((static_cast<Real>(r.p1_y) + r.p2_y) / 2);
+          use(P2IsBlack(r.polarity));
+          scratch_.MoveTo(r.p2_x, r.p2_y);
+          scratch_.LineTo(mx, my);
+          use(P1IsBlack(r.polarity));
+          scratch_.LineTo(r.p1_x, r.p1_y);
+        }
+        continue;
+      }
+      use(P1IsBlack(r.polarity));
+      scratch_.Rectangle(r.p1_x, r.p1_y, WrapAdd(r.p1_x, s.DotSize), WrapAdd(r.p1_y, s.DotSize));
+      use(P2IsBlack(r.polarity));
+      scratch_.Rectangle(r.p2_x, r.p2_y, WrapAdd(r.p2_x, s.DotSize), WrapAdd(r.p2_y, s.DotSize));
+    }
+    levels_.resize(size);
+    const auto& pixels = scratch_.Pixels();
+    for (size_t k = 0; k < size; ++k) levels_[k] = pixels[k] & 0xFFu;
+  } else {
+    // Discs and Gaussian blobs laid over the background in the engine's
+    // order, each covering its pixels by its alpha.
+    levels_.assign(size, static_cast<double>(research_.background));
+    if (stamp_size_ != s.DotSize || !stamp_made_) {
+      stamp_ = MakeDotStamp(research_.dot_shape, s.DotSize);
+      stamp_size_ = s.DotSize;
+      stamp_made_ = true;
+    }
+    const auto blend = [&](int32_t x, int32_t y, double dot_level) {
+      const int64_t x0 = int64_t{x} + stamp_.left, y0 = int64_t{y} + stamp_.top;
+      for (int32_t j = 0; j < stamp_.height; ++j) {
+        const int64_t py = y0 + j;
+        if (py < 0 || py >= height) continue;
+        for (int32_t i = 0; i < stamp_.width; ++i) {
+          const int64_t px = x0 + i;
+          if (px < 0 || px >= width) continue;
+          const double a = stamp_.alpha[size_t(j) * size_t(stamp_.width) + size_t(i)];
+          double& v = levels_[size_t(py) * size_t(width) + size_t(px)];
+          v += (dot_level - v) * a;
+        }
+      }
+    };
+    for (const PairRecord& r : result_.pairs) {
+      if (!r.drawn) continue;
+      blend(r.p1_x, r.p1_y, level(P1IsBlack(r.polarity)));
+      blend(r.p2_x, r.p2_y, level(P2IsBlack(r.polarity)));
+    }
+  }
+
+  if (research_.aperture_edge > 0) {
+    const std::vector<float> envelope =
+        ApertureEnvelope(width, height, field_shape_ == kCircular, research_.aperture_inner, research_.aperture_edge);
+    const double bg = research_.background;
+    for (size_t k = 0; k < size; ++k) levels_[k] = bg + (levels_[k] - bg) * envelope[k];
+  }
+  DrawFixation(levels_, width, height, research_.fixation, FixationLevel(research_.background));
+
+  GreyPicture& picture = result_.picture;
+  picture.width = width;
+  picture.height = height;
+  picture.levels.resize(size);
+  picture.two_level = true;
+  for (size_t k = 0; k < size; ++k) {
+    const uint8_t b = LevelByte(levels_[k]);
+    picture.levels[k] = b;
+    picture.two_level = picture.two_level && (b == 0 || b == 255);
+  }
+}
+
+Stimulus DrawStimulus(const PictureSettings& settings, const PictureSpec& picture) {
+  StimulusDrawer drawer(settings);
+  return drawer.Draw(picture, true);
+}
+
+}  // namespace vorlane::render

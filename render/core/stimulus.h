@@ -1,0 +1,119 @@
+#pragma once
+// One picture with everything known about its pairs: the engine draws it and
+// hands its pairs over as it goes (pair_receiver.h), and the research options
+// (research_options.h) draw the grey picture from those pairs. The engine's
+// own picture never changes. The batch renderer and the Python module call
+// this.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "dot_shapes.h"
+#include "drawing_surface.h"
+#include "grey_picture.h"
+#include "memory_form.h"
+#include "options.h"
+#include "pattern_engine.h"
+#include "picture_check.h"
+#include "random_source.h"
+
+namespace vorlane::render {
+
+// PairRecord::polarity: both dots black, both white, or one of each (P1's
+// colour first).
+inline constexpr uint8_t kPairBlack = 0;
+inline constexpr uint8_t kPairWhite = 1;
+inline constexpr uint8_t kPairBlackWhite = 2;  // P1 black, P2 white
+inline constexpr uint8_t kPairWhiteBlack = 3;  // P1 white, P2 black
+
+// "black", "white", "black-white" or "white-black".
+const char* PolarityWord(uint8_t polarity);
+
+// One cell's pair. P1 is the turned partner, P2 the turned dot; angle in
+// degrees (whole unless jittered); drawn when it passes the field mask and
+// the inner aperture.
+struct PairRecord {
+  int32_t column, row, dot_x, dot_y, partner_x, partner_y, p1_x, p1_y, p2_x, p2_y;
+  double angle;
+  bool signal, drawn;
+  uint8_t polarity;
+};
+
+// Which picture of the settings: its stimulus type, SN level and seed.
+struct PictureSpec {
+  StimulusType stimulus = kSpiral;
+  SnLevel sn{"100", 100};
+  uint32_t seed = 0;
+};
+
+struct Stimulus {
+  GreyPicture picture;
+  // One per cell of the grid, column by column and rows inner (the engine's
+  // order); empty when the grid has no cells or the pairs were not asked for.
+  std::vector<PairRecord> pairs;
+  int64_t pairs_drawn = 0;
+  int64_t signal_pairs_drawn = 0;
+  // Whether any partner point lies on the canvas (only known with the pairs).
+  bool partner_on_canvas = false;
+};
+
+// Draws pictures of one set of settings, reusing its surfaces.
+class StimulusDrawer : private PairReceiver {
+ public:
+  explicit StimulusDrawer(const PictureSettings& settings);
+  ~StimulusDrawer() override;
+  StimulusDrawer(const StimulusDrawer&) = delete;
+  StimulusDrawer& operator=(const StimulusDrawer&) = delete;
+
+  // Draws the picture (its stimulus type, SN level and seed). Fails as the
+  // engine's draw does. The grey picture is filled when the settings change
+  // the picture or when always_grey is set; otherwise Surface() holds the
+  // picture, exactly as the window draws it. Without read_pairs, and when
+  // the settings do not change the picture, the engine draws alone (as fast
+  // as the window's draw), the pairs are left empty and their counts are the
+  // draw's own.
+  const Stimulus& Draw(const PictureSpec& picture, bool always_grey = false, bool read_pairs = true);
+
+  bool ChangesPicture() const { return research_.ChangesPicture(); }
+  // The engine's own picture of the last draw.
+  const DrawingSurface& Surface() const { return surface_; }
+  const Stimulus& Result() const { return result_; }
+
+ private:
+  void Begin(const DrawFrame& frame) override;
+  void Take(const CellPair& pair) override;
+  void ChooseExactSignal();
+  void DrawResearchPicture();
+
+  MemoryForm form_;
+  ResearchOptions research_;
+  int32_t pair_style_, field_shape_;
+  std::optional<StimulusType> previous_type_;
+  DrawingSurface surface_, scratch_;
+  FixedClock clock_;
+  RandomSource random_;
+  PatternEngine engine_;
+  Stimulus result_;
+
+  // The draw being received: its pair rules (none until a draw hands over
+  // its first cell) and its settings.
+  std::optional<PairMaker> maker_;
+  StimulusSettings values_;
+  int32_t offset_ = 0;     // the parallel pattern's half shift
+  double dot_offset_ = 0;  // from an end point to the centre of what is drawn there
+  struct Streams;
+  std::unique_ptr<Streams> streams_;
+  std::vector<uint64_t> keys_;    // per cell: rank of the exact coherence rule
+  std::vector<double> jitter_z_;  // per cell: standard normal draw of the jitter
+  std::vector<uint32_t> order_;
+  std::vector<double> levels_;
+  DotStamp stamp_;
+  int32_t stamp_size_ = 0;
+  bool stamp_made_ = false;
+};
+
+// One picture, drawn from checked settings.
+Stimulus DrawStimulus(const PictureSettings& settings, const PictureSpec& picture);
+
+}  // namespace vorlane::render

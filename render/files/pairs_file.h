@@ -1,0 +1,17 @@
+#pragma once
+// The pairs file of a picture (--pairs): a CSV with one row per cell, enough
+// to draw the same stimulus as vectors elsewhere or to analyse responses per
+// dipole.
+#include <string>
+
+#include "stimulus.h"
+
+namespace vorlane::render {
+
+// "column,row,dot_x,dot_y,partner_x,partner_y,p1_x,p1_y,p2_x,p2_y,angle,signal,drawn,polarity"
+// and one row per pair: signal and drawn 0 or 1; polarity black, white,
+// black-white or white-black (P1's colour first); the angle in degrees,
+// shortest exact decimal form.
+std::string PairsText(const Stimulus& stimulus);
+
+}  // namespace vorlane::render

@@ -1,0 +1,44 @@
+#pragma once
+// The plan of a stimulus set: every picture with its files, stimulus type, SN
+// level and seed, made and checked before anything is drawn or written.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "options.h"
+#include "picture_check.h"
+#include "stimulus.h"
+
+namespace vorlane::render {
+
+struct Picture {
+  std::string file;  // the expanded output name
+  std::string key;   // the file's absolute, normalised path
+  StimulusType stimulus;
+  SnLevel sn;
+  uint32_t seed;
+  uint32_t n;              // index within the repeats of its level, from 0
+  std::string pairs_file;  // empty without --pairs
+  PictureSpec Spec() const { return {stimulus, sn, seed}; }
+};
+
+struct SetPlan {
+  // In the order they are drawn: stimulus types in the order given, then SN
+  // levels, then repeats.
+  std::vector<Picture> pictures;
+  // The converted numeric settings (SNRatio the first level's; each picture
+  // has its own) and the levels.
+  StimulusSettings values;
+  std::vector<SnLevel> levels;
+  std::string manifest;  // empty when the set gets none
+  std::string manifest_key;
+};
+
+// Checks the picture settings (CheckPicture: Failure naming its fields,
+// OptionError), lays out the set from the seed S, and refuses (OptionError,
+// UsageError) a set whose names would put two of its files in one file: two
+// pictures, a picture and a pairs file, the manifest and either. A PNG side
+// above what PNG takes is refused too (Failure).
+SetPlan PlanSet(const Options& options, uint32_t seed);
+
+}  // namespace vorlane::render
