@@ -49,6 +49,23 @@ void Draw(benchmark::State& state, Picture p) {
   }
 }
 
+// The same draw with a receiver that takes every cell's pair (as research
+// pictures and pairs files do), against the draw without one.
+class TakeEveryPair : public PairReceiver {
+ public:
+  void Begin(const DrawFrame&) override {}
+  void Take(const CellPair& pair) override { benchmark::DoNotOptimize(pair); }
+};
+void DrawWithReceiver(benchmark::State& state, Picture p) {
+  Bench b;
+  Configure(b, p);
+  TakeEveryPair receiver;
+  for (auto _ : state) {
+    b.engine.Draw(p.type, &receiver);
+    benchmark::DoNotOptimize(b.surface.Pixels().data());
+  }
+}
+
 // The floor of any draw: clear the surface and draw 3600 pairs from their
 // stored end points, all of them, in the draw's pair style. For dots the pairs
 // of a default draw; for lines the very lines that the draw of the same
@@ -162,6 +179,10 @@ void Register() {
         micro(RegisterBenchmark(name.c_str(), Draw, Picture{type, shift, style}));
       }
     }
+  }
+  for (StimulusType type : {kSpiral, kParallel, kHyperbolic}) {
+    micro(RegisterBenchmark(("receiver/" + std::string(TypeName(type)) + "/dots/shift:10").c_str(), DrawWithReceiver,
+                            Picture{type, 10, kDots}));
   }
   const auto milli = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); };
   milli(RegisterBenchmark("extreme/canvas:600/dots/shift:10000", Extreme, 600, 10000, kDots, 2));

@@ -39,6 +39,11 @@ def module_one_thread():
         vorlane.render(seed=seed)
 
 
+def module_pairs():
+    for seed in range(PICTURES):
+        vorlane.pairs(seed=seed)
+
+
 def module_two_threads():
     def half(first):
         for seed in range(first, PICTURES, 2):
@@ -62,6 +67,7 @@ with tempfile.TemporaryDirectory() as folder:
     rates = {
         "vorlane.render, one thread": best_rate(module_one_thread, PICTURES),
         "vorlane.render, two threads": best_rate(module_two_threads, PICTURES),
+        "vorlane.pairs, one thread": best_rate(module_pairs, PICTURES),
         "vorlane-render, PNG set": best_rate(lambda: renderer_set(folder), PICTURES),
     }
 for name, rate in rates.items():

@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "picture_encoder.h"
 #include "render_run.h"
+#include "stimulus.h"
 
 namespace {
 
@@ -94,6 +96,35 @@ BENCHMARK(BM_RenderSet)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1.0);
+
+// One picture's file in memory, by format: the window's default picture
+// (black and white), and a research picture (Gaussian dots on grey).
+void BM_Encode(benchmark::State& state) {
+  const int format = int(state.range(0));  // 0 BMP, 1 PNG, 2 TIFF
+  const bool grey = state.range(1) != 0;
+  vorlane::render::PictureSettings settings;
+  if (grey) {
+    settings.research.dot_shape = vorlane::render::DotShape::Gaussian;
+    settings.research.background = 128;
+    settings.research.polarity = vorlane::render::Polarity::Mixed;
+  }
+  vorlane::render::StimulusDrawer drawer(settings);
+  const vorlane::render::Stimulus& stimulus = drawer.Draw({vorlane::kSpiral, {"100", 100}, 36000000}, false, false);
+  const std::string file = format == 0 ? "x.bmp" : format == 1 ? "x.png" : "x.tif";
+  vorlane::render::PictureEncoder encoder;
+  std::vector<uint8_t> bytes;
+  for (auto _ : state) {
+    if (grey) {
+      encoder.Encode(stimulus.picture, file, bytes);
+    } else {
+      encoder.Encode(drawer.Surface(), file, bytes);
+    }
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.counters["bytes"] = double(bytes.size());
+  state.SetLabel(file.substr(2) + (grey ? ", gaussian on grey" : ", black and white"));
+}
+BENCHMARK(BM_Encode)->ArgsProduct({{0, 1, 2}, {0, 1}})->ArgNames({"format", "grey"})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -61,6 +61,42 @@ INSTANTIATE_TEST_SUITE_P(AllTypesStylesFields, RenderMatchesWindow,
                          ::testing::Combine(::testing::Values(kSpiral, kParallel, kHyperbolic),
                                             ::testing::Values(kDots, kLines), ::testing::Values(kSquare, kCircular)));
 
+// A draw button that changes the stimulus type draws twice: the selector's
+// change runs a complete draw, and the button's draw goes on with its dots
+// and random sequence. --previous-type draws the same picture.
+TEST(RenderMatchesWindow, AChangeOfTypeDrawsTwiceAsTheWindowDoes) {
+  TempDir dir;
+  for (const auto& [shown, drawn] : std::vector<std::pair<StimulusType, StimulusType>>{
+           {kSpiral, kParallel}, {kParallel, kHyperbolic}, {kHyperbolic, kSpiral}, {kSpiral, kSpiral}}) {
+    std::vector<std::string> args = TextArgs();
+    args.insert(args.end(), {"--stimulus", std::string(StimulusName(drawn)), "--previous-type",
+                             std::string(StimulusName(shown)), "--seed", "4321", "--out", dir / "x.bmp"});
+    ASSERT_EQ(RunInProcess(args).status, 0);
+
+    MemoryForm form;
+    for (const auto& [field, text] : kTexts) form.Set(field, text);
+    form.Set(Selector::StimulusType, shown);
+    FixedClock clock(4321);
+    RandomSource random(clock);
+    DrawingSurface surface;
+    PatternEngine engine(form, surface, random);
+    form.on_type_change = [&](int32_t type) { engine.Draw(static_cast<StimulusType>(type)); };
+    engine.Draw(drawn);
+    EXPECT_EQ(form.type_changes, shown == drawn ? 0 : 1);
+    const std::string window = dir / "window.bmp";
+    surface.SaveToFile(window);
+    EXPECT_TRUE(ReadAll(dir / "x.bmp") == ReadAll(window)) << StimulusName(shown) << " to " << StimulusName(drawn);
+    if (shown != drawn) {
+      // Not the single pass's picture.
+      std::vector<std::string> single = TextArgs();
+      single.insert(single.end(),
+                    {"--stimulus", std::string(StimulusName(drawn)), "--seed", "4321", "--out", dir / "single.bmp"});
+      ASSERT_EQ(RunInProcess(single).status, 0);
+      EXPECT_FALSE(ReadAll(dir / "single.bmp") == ReadAll(window));
+    }
+  }
+}
+
 TEST(RenderMatchesWindowDefaults, DefaultSettingsAreTheWindowsStartPicture) {
   TempDir dir;
   const auto run = RunProgram({"--seed", "45296789", "--out", dir / "start.bmp"}, dir);
