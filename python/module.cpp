@@ -23,23 +23,6 @@ namespace {
 // The keywords that belong to the Python call, not to the picture.
 constexpr const char* kReturnSeed = "return_seed";
 
-// The option of a keyword: a picture setting of the option table, named with
-// underscores. Any other name is refused as Python refuses a keyword a
-// function does not take, with the nearest setting as a hint.
-const render::OptionSpec& OptionOf(const std::string& function, const std::string& keyword) {
-  std::string name = keyword;
-  std::replace(name.begin(), name.end(), '_', '-');
-  const render::OptionSpec* spec = keyword.find('-') == std::string::npos ? render::FindOption(name) : nullptr;
-  if (spec == nullptr || spec->scope != render::OptionScope::Picture) {
-    std::string message = function + "() got an unexpected keyword argument '" + keyword + "'";
-    const std::string nearest = render::NearestOption(name, {render::OptionScope::Picture});
-    if (!nearest.empty() && nearest != name)
-      message += "; did you mean '" + render::Spell(nearest, render::Spelling::Python) + "'?";
-    throw py::type_error(message);
-  }
-  return *spec;
-}
-
 // A keyword's value as the option takes it: a str as the command line would
 // hold it, an integer (numpy's too), or a float (numpy's too); a whole float
 // is a whole number.
@@ -73,7 +56,7 @@ struct Call {
 
 Call ReadSettings(const std::string& function, const py::kwargs& kwargs) {
   Call call;
-  render::Options options;
+  std::vector<std::pair<std::string, render::OptionValue>> keywords;
   for (const auto& [key, value] : kwargs) {
     const std::string keyword = key.cast<std::string>();
     if (keyword == kReturnSeed) {
@@ -83,20 +66,25 @@ Call ReadSettings(const std::string& function, const py::kwargs& kwargs) {
       call.return_seed = value.cast<bool>();
       continue;
     }
-    const render::OptionSpec& spec = OptionOf(function, keyword);
-    spec.apply(options, ValueOf(function, keyword, value));
+    keywords.emplace_back(keyword, ValueOf(function, keyword, value));
   }
-  render::FinishOptions(options);
-  call.settings = std::move(options.picture);
+  try {
+    call.settings = render::SettingsOfKeywords(keywords);
+  } catch (const render::UnknownSetting& e) {
+    // As Python refuses a keyword a function does not take.
+    std::string message = function + "() got an unexpected keyword argument '" + e.keyword() + "'";
+    if (!e.nearest().empty()) message += "; did you mean '" + e.nearest() + "'?";
+    throw py::type_error(message);
+  }
   return call;
 }
 
-OnePicture Draw(const render::PictureSettings& settings, bool with_pairs) {
-  OnePicture drawn;
+render::OnePicture Draw(const render::PictureSettings& settings, bool with_pairs) {
+  render::OnePicture drawn;
   {
     // Everything in here is the core's C++ on objects of this call.
     py::gil_scoped_release release;
-    drawn = DrawOnePicture(settings, with_pairs);
+    drawn = render::DrawOnePicture(settings, with_pairs);
   }
   // Settings that make no stimulus, as Python warnings of the calling line
   // (errors where the caller asked for that).
@@ -149,7 +137,7 @@ py::dict PairColumns(const std::vector<render::PairRecord>& pairs) {
 
 py::object Render(const py::kwargs& settings) {
   const Call call = ReadSettings("render", settings);
-  OnePicture drawn = Draw(call.settings, false);
+  render::OnePicture drawn = Draw(call.settings, false);
   py::array_t<uint8_t> array = ToArray(std::move(drawn.stimulus.picture));
   if (call.return_seed) return py::make_tuple(array, drawn.seed);
   return array;
@@ -157,7 +145,7 @@ py::object Render(const py::kwargs& settings) {
 
 py::object Pairs(const py::kwargs& settings) {
   const Call call = ReadSettings("pairs", settings);
-  const OnePicture drawn = Draw(call.settings, true);
+  const render::OnePicture drawn = Draw(call.settings, true);
   py::dict columns = PairColumns(drawn.stimulus.pairs);
   if (call.return_seed) return py::make_tuple(columns, drawn.seed);
   return columns;

@@ -1,0 +1,98 @@
+#include "one_picture.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "entropy_seed.h"
+#include "option_table.h"
+#include "picture_check.h"
+
+namespace vorlane::render {
+
+namespace {
+
+// The settings a drawer is made from: all but the SN ratio, the seed and the
+// stimulus type, which each picture brings.
+PictureSettings DrawerKey(const PictureSettings& settings) {
+  PictureSettings key = settings;
+  key.stimuli.clear();
+  key.Text(Field::SNRatio).clear();
+  key.seed.reset();
+  return key;
+}
+
+// The drawer of each thread's last settings, kept as the renderer keeps its
+// drawer through a set: a staircase's calls, which change only the SN ratio,
+// the seed or the type, draw on the same surfaces instead of mapping fresh
+// memory for every picture. Per thread, so threads share nothing.
+struct KeptDrawer {
+  std::optional<PictureSettings> key;
+  std::unique_ptr<StimulusDrawer> drawer;
+  uint32_t types_checked = 0;  // stimulus types whose partners were looked at, a bit each
+};
+thread_local KeptDrawer kept;
+
+StimulusDrawer& DrawerFor(const PictureSettings& settings) {
+  PictureSettings key = DrawerKey(settings);
+  if (!kept.drawer || kept.key != key) {
+    kept.drawer.reset();  // its memory first, for the new one to take
+    kept.drawer = std::make_unique<StimulusDrawer>(settings);
+    kept.key = std::move(key);
+    kept.types_checked = 0;
+  }
+  return *kept.drawer;
+}
+
+}  // namespace
+
+PictureSettings SettingsOfKeywords(const std::vector<std::pair<std::string, OptionValue>>& keywords) {
+  Options options;
+  for (const auto& [keyword, value] : keywords) {
+    std::string name = keyword;
+    std::replace(name.begin(), name.end(), '_', '-');
+    // A keyword is spelled with underscores only: "sn-ratio" is the command
+    // line's spelling, not a keyword.
+    const OptionSpec* spec = keyword.find('-') == std::string::npos ? FindOption(name) : nullptr;
+    if (spec == nullptr || spec->scope != OptionScope::Picture) {
+      const std::string nearest = NearestOption(name, {OptionScope::Picture});
+      throw UnknownSetting(keyword, nearest.empty() || nearest == name ? "" : Spell(nearest, Spelling::Python));
+    }
+    spec->apply(options, value);
+  }
+  FinishOptions(options);
+  return std::move(options.picture);
+}
+
+OnePicture DrawOnePicture(const PictureSettings& settings, bool with_pairs) {
+  if (settings.stimuli.size() > 1) {
+    throw OptionError("stimulus", "one picture has one stimulus type, not " + std::to_string(settings.stimuli.size()));
+  }
+  if (settings.Text(Field::SNRatio).find(':') != std::string::npos) {
+    throw OptionError("sn-ratio",
+                      "'" + settings.Text(Field::SNRatio) + "' is a range of levels; one picture has one level");
+  }
+  const CheckedPicture checked = CheckPicture(settings);
+  OnePicture result;
+  // Without a seed, one drawn from the system's entropy source.
+  result.seed = settings.seed ? *settings.seed : EntropySeed();
+  const PictureSpec spec{settings.stimuli.front(), checked.levels.front(), result.seed};
+  try {
+    // Always the grey picture; the pairs when asked for, and once per drawer
+    // and type for the partners' warning (as the renderer warns once per
+    // type): reading them costs more than the draw.
+    StimulusDrawer& drawer = DrawerFor(settings);
+    const uint32_t type_bit = 1u << spec.stimulus;
+    result.stimulus = drawer.Draw(spec, true, with_pairs || !(kept.types_checked & type_bit));
+    kept.types_checked |= type_bit;
+  } catch (...) {
+    // A draw that fails leaves no drawer behind, so that nothing of it can
+    // reach a later picture.
+    kept = KeptDrawer{};
+    throw;
+  }
+  result.warnings = SettingsWarnings(settings, checked);
+  if (auto partners = PartnersWarning(result.stimulus, checked.values)) result.warnings.push_back(*partners);
+  return result;
+}
+
+}  // namespace vorlane::render

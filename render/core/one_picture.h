@@ -1,0 +1,51 @@
+#pragma once
+// One picture drawn in memory from settings given by keyword: the way the
+// front ends that draw at run time (the Python module, the Octave function,
+// the browser build) reach the core. The same settings give the same
+// picture, pixel for pixel, as the PNG that vorlane-render writes for them,
+// and the same pairs as its pairs file.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "messages.h"
+#include "options.h"
+#include "stimulus.h"
+
+namespace vorlane::render {
+
+// A keyword that names no setting of a picture: Python's TypeError, Octave's
+// vorlane:unknownSetting. nearest is the nearest keyword ("sn_ratio" for
+// "sn"), or empty.
+class UnknownSetting : public std::runtime_error {
+ public:
+  UnknownSetting(const std::string& keyword, const std::string& nearest)
+      : std::runtime_error("unknown setting '" + keyword + "'"), keyword_(keyword), nearest_(nearest) {}
+  const std::string& keyword() const { return keyword_; }
+  const std::string& nearest() const { return nearest_; }
+
+ private:
+  std::string keyword_, nearest_;
+};
+
+// The settings of keywords: each the name of a picture option of the option
+// table with underscores ("sn_ratio"), its value as the option takes it.
+// Throws UnknownSetting, and OptionError for a value an option refuses.
+PictureSettings SettingsOfKeywords(const std::vector<std::pair<std::string, OptionValue>>& keywords);
+
+struct OnePicture {
+  Stimulus stimulus;  // the grey picture and, when asked for, the pair of every cell
+  uint32_t seed = 0;  // the seed it was drawn from: given, or drawn from the entropy source
+  // Settings that make no stimulus.
+  std::vector<Warning> warnings;
+};
+
+// Checks the settings and draws their picture. Throws OptionError and Failure
+// for a value that makes no picture, a list of stimulus types or an SN range
+// among them. Touches no file and no shared
+// state: any number of threads may call it at once.
+OnePicture DrawOnePicture(const PictureSettings& settings, bool with_pairs);
+
+}  // namespace vorlane::render
