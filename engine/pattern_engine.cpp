@@ -13,6 +13,7 @@ namespace vorlane {
 // where the canvas grew. Black comes only after the resize, for the pairs.
 void PatternEngine::NewDotField() {
   random_.Randomize();
+  last_seed_ = random_.Seed();
   surface_.Pen.Color = kWhite;
   surface_.Brush.Color = kWhite;
   // Block sizes and dot size first: a bad text here leaves the surface as it

@@ -43,6 +43,9 @@ class PatternEngine {
     int64_t signal_pairs_drawn = 0;
   };
   const Tally& LastDraw() const { return tally_; }
+  // The clock reading that seeded the last new dot field: with the settings, it
+  // makes the picture again.
+  uint32_t LastSeed() const { return last_seed_; }
 
  private:
   SettingsForm& form_;
@@ -50,6 +53,7 @@ class PatternEngine {
   RandomSource& random_;
   DotField dots_;
   Tally tally_;
+  uint32_t last_seed_ = 0;
 };
 
 }  // namespace vorlane
