@@ -87,10 +87,12 @@ std::optional<SaveTarget> FindSaveTarget(const std::string& name) {
     if (S_ISLNK(st.st_mode)) {
       if (!MayFollow(resolved, st)) return Fail(EACCES);
       if (++links > kMaxLinks) return Fail(ELOOP);
-      std::string target(PATH_MAX, '\0');
-      const ssize_t n = ::readlink(candidate.c_str(), target.data(), target.size());
-      if (n <= 0 || size_t(n) >= target.size()) return Fail(n == 0 ? ENOENT : ENAMETOOLONG);
-      target.resize(size_t(n));
+      // An array, as `cwd` above: the hardened build checks the length given
+      // against its size.
+      char link[PATH_MAX];
+      const ssize_t n = ::readlink(candidate.c_str(), link, sizeof link);
+      if (n <= 0 || size_t(n) >= sizeof link) return Fail(n == 0 ? ENOENT : ENAMETOOLONG);
+      const std::string target(link, size_t(n));
       if (target.front() != '/' && resolved.rfind("/proc/", 0) == 0) {
         // A link of /proc such as "pipe:[1234]": only the system can follow
         // it, to a device or pipe that is written where it is.

@@ -2,7 +2,11 @@
 # Writes the manual page of a program from what its --help prints, so that the
 # two can never disagree.
 #
-#   help_to_man.sh PROGRAM NAME VERSION OUTPUT
+#   help_to_man.sh PROGRAM NAME VERSION OUTPUT [EXAMPLES]
+#
+# EXAMPLES, a file of paragraphs of text and commands indented by two spaces,
+# becomes the EXAMPLES section at the end; the help text stays a description
+# of the options.
 #
 # The help text is read in the shape vorlane-render prints it:
 #   - the first line "Usage: NAME ..."                 -> SYNOPSIS
@@ -20,9 +24,11 @@ program=$1
 name=$2
 version=$3
 output=$4
+examples=${5:-}
 
 help=$("$program" --help)
-printf '%s\n' "$help" | awk -v name="$name" -v version="$version" '
+# Text for roff: backslashes shown as they are, a line never read as a request.
+esc='
 function esc(s) {
   gsub(/\\/, "\\e", s)
   # A dash that starts a word is an option or a minus sign, not a hyphen.
@@ -31,7 +37,9 @@ function esc(s) {
   s = substr(s, 2)
   if (s ~ /^[.\047]/) s = "\\&" s
   return s
-}
+}'
+
+printf '%s\n' "$help" | awk -v name="$name" -v version="$version" "$esc"'
 # Options in bold, their arguments (words in capitals) in italics.
 function markup(s,    n, i, w, out, parts) {
   n = split(s, parts, " ")
@@ -141,3 +149,26 @@ END {
   end_pre()
 }
 ' >"$output"
+
+if [ -n "$examples" ]; then
+  awk "$esc"'
+  # A command is typed as shown: every dash in it is a minus sign.
+  function command(s) { s = esc(s); gsub(/\\-/, "-", s); gsub(/-/, "\\-", s); return s }
+  function end_commands() { if (in_commands) { print ".fi"; print ".RE"; in_commands = 0 } }
+  BEGIN { print ".SH EXAMPLES" }
+  /^#/ { next }
+  /^$/ { end_commands(); blank = 1; next }
+  /^  / {
+    if (!in_commands) { print ".PP"; print ".RS"; print ".nf"; in_commands = 1 }
+    print command(substr($0, 3))
+    next
+  }
+  {
+    if (blank && started) print ".PP"
+    print esc($0)
+    blank = 0
+    started = 1
+  }
+  END { end_commands() }
+  ' "$examples" >>"$output"
+fi

@@ -4,10 +4,13 @@
 #include <QFontDatabase>
 #include <QPalette>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QTimer>
+#include <iostream>
 #include <stdexcept>
 #include <utility>
 
+#include "draw_record.h"
 #include "int32_math.h"
 #include "int_conversion.h"
 
@@ -57,7 +60,9 @@ void UseNumberFont(Edit* edit, QColor colour) {
 
 }  // namespace
 
-TForm1::TForm1(Clock* clock) : random_(clock != nullptr ? *clock : system_clock_) {
+TForm1::TForm1(Clock* clock, std::ostream* draw_record)
+    : random_(clock != nullptr ? *clock : system_clock_),
+      draw_record_(draw_record != nullptr ? *draw_record : std::cout) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Draw Vorlane (made by Telquor, October 2001)"));
   setFont(GothicFont(16, false));
@@ -218,9 +223,30 @@ void TForm1::DrawCommand(int32_t type) {
   }
 }
 
-void TForm1::Button1Click(QObject*) { engine_->DrawSpiral(); }
-void TForm1::Button7Click(QObject*) { engine_->DrawParallel(); }
-void TForm1::Button8Click(QObject*) { engine_->DrawHyperbolic(); }
+void TForm1::Button1Click(QObject*) { DrawAndRecord(kSpiral); }
+void TForm1::Button7Click(QObject*) { DrawAndRecord(kParallel); }
+void TForm1::Button8Click(QObject*) { DrawAndRecord(kHyperbolic); }
+
+void TForm1::DrawAndRecord(StimulusType type) {
+  // A draw that starts within another is the nested draw of a change of the
+  // stimulus type: the outer draw goes on from it, and its line covers both.
+  if (drawing_) {
+    engine_->Draw(type);
+    return;
+  }
+  const int32_t shown_before = RadioGroup2->ItemIndex();
+  {
+    const QScopedValueRollback<bool> drawing(drawing_, true);
+    engine_->Draw(type);  // a failure passes up to Dispatch, and no line is written
+  }
+  // The picture now shown is seeded by the last new dot field, the nested
+  // draw's where there was one. The line is a by-product: nothing in making or
+  // writing it may turn the finished draw into a failure.
+  try {
+    ui::WriteRecordLine(draw_record_, ui::RenderCommandLine(*this, type, shown_before, engine_->LastSeed()));
+  } catch (const std::exception&) {
+  }
+}
 void TForm1::Button2Click(QObject*) { engine_->NewDotField(); }
 
 // None of the selector handlers looks at its own group: a new pair style or

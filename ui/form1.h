@@ -20,6 +20,7 @@
 // Selector, and EditOf and GroupOf are the one place that maps them.
 #include <QObject>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -31,8 +32,10 @@
 class TForm1 : public vorlane::ui::Form, public vorlane::SettingsForm {
  public:
   // The clock seeds the random source at every new dot field; none means the
-  // system clock. The creation event draws the spiral before this returns.
-  explicit TForm1(vorlane::Clock* clock = nullptr);
+  // system clock. Every draw command that completes writes the renderer's
+  // command line for its picture to `draw_record` (draw_record.h); none means
+  // standard output. The creation event draws the spiral before this returns.
+  explicit TForm1(vorlane::Clock* clock = nullptr, std::ostream* draw_record = nullptr);
   ~TForm1() override;
 
   // Draw commands (left column).
@@ -124,6 +127,9 @@ class TForm1 : public vorlane::ui::Form, public vorlane::SettingsForm {
  private:
   // The draw command of the stimulus type (0 spiral, 1 parallel, 2 hyperbolic).
   void DrawCommand(int32_t type);
+  // The engine's draw of the type, and, for a command's own draw (not the one
+  // nested in it by a change of the stimulus type), its record line.
+  void DrawAndRecord(vorlane::StimulusType type);
   // What the two ramps share: a start at the interval in Edit10 with the
   // focus on the stop button; the end at a bound with the focus back on
   // Button1; a step that writes the next ratio into Edit9 and redraws.
@@ -138,6 +144,9 @@ class TForm1 : public vorlane::ui::Form, public vorlane::SettingsForm {
   vorlane::SystemClock system_clock_;
   vorlane::RandomSource random_;
   std::unique_ptr<vorlane::PatternEngine> engine_;
+  std::ostream& draw_record_;
+  // True while a draw runs: a draw that starts meanwhile is the nested one.
+  bool drawing_ = false;
   bool outer_size_matched_ = false;
 };
 

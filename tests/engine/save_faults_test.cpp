@@ -200,7 +200,7 @@ TEST_F(SaveFaults, AReaderThatQuitsEarlyGivesTheWriteError) {
   const pid_t reader = ::fork();
   if (reader == 0) {
     const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ::write(ready[1], "r", 1);
+    if (::write(ready[1], "r", 1) != 1) ::_exit(1);  // a new pipe takes a byte
     char buffer[100];
     size_t got = 0;
     for (int wait = 0; got < sizeof buffer && wait < 20000; ++wait) {

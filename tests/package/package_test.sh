@@ -50,6 +50,10 @@ depends=$(field Depends)
 for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
   check "Depends on $lib" grep -Eq "(^|, )${lib//+/\\+} \(>= [^)]+\)" <<<"$depends"
 done
+# The window's Japanese captions need a font with their characters.
+check "Depends on fonts-ipafont-gothic" grep -Eq "(^|, )fonts-ipafont-gothic($|,| )" <<<"$depends"
+# TIFF is written through libtiff, which shlibdeps finds: no Qt image plugins.
+check "does not depend on qt6-image-formats-plugins" bash -c '! grep -q qt6-image-formats-plugins <<<"$1"' _ "$depends"
 if [ "$has_python" = 1 ]; then
   # The Python module's interpreter and numpy, which shlibdeps cannot see.
   check "Depends on python3 of one minor version" grep -Eq "python3 \(>= 3\.[0-9]+~\), python3 \(<< 3\.[0-9]+\)" <<<"$depends"
@@ -71,6 +75,11 @@ if [ "$has_python" = 1 ]; then
     compgen -G "$root/usr/lib/python3/dist-packages/vorlane*" >/dev/null
 fi
 check "nothing outside /usr" test "$(ls "$root")" = usr
+copyright=$root/usr/share/doc/vorlane/copyright
+check "copyright is in Debian's machine-readable format" \
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright"
+check "copyright gives the MIT licence (Debian's Expat) for all files" \
+  bash -c 'grep -A2 -x "Files: \*" "$1" | grep -qx "License: Expat" && grep -q "MIT licence" "$1"' _ "$copyright"
 
 # Icons: PNG files whose size (from the PNG header) is their folder's.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8 }'; }
@@ -86,16 +95,28 @@ check "desktop entry is named Vorlane" grep -qx 'Name=Vorlane' "$desktop"
 check "desktop entry runs vorlane" grep -qx 'Exec=vorlane' "$desktop"
 check "desktop entry shows the vorlane icon" grep -qx 'Icon=vorlane' "$desktop"
 categories=$(sed -n 's/^Categories=//p' "$desktop")
-for category in Science Education; do
+# One main category, so that the menu shows the entry once, and additional
+# ones within it.
+main_categories=$(tr ';' '\n' <<<"$categories" |
+  grep -cxE 'AudioVideo|Audio|Video|Development|Education|Game|Graphics|Network|Office|Science|Settings|System|Utility' || true)
+check "desktop entry has one main category" test "$main_categories" = 1
+for category in Science Biology; do
   check "desktop entry is in $category" grep -q ";$category;" <<<";$categories"
 done
 
-# The manual page is what the packaged program's --help makes, and names
-# every option that --help names.
+# The manual page is what the packaged program's --help and the examples
+# file make, and names every option that --help names.
 render=$root/usr/bin/vorlane-render
-"$source_dir/packaging/help_to_man.sh" "$render" vorlane-render "$version" "$work/expected.1"
+"$source_dir/packaging/help_to_man.sh" "$render" vorlane-render "$version" "$work/expected.1" \
+  "$source_dir/packaging/vorlane-render.examples"
 check "manual page is made from the packaged program's --help" \
   cmp -s "$work/expected.1" <(zcat "$root/usr/share/man/man1/vorlane-render.1.gz")
+for page in vorlane-render vorlane; do
+  # An example is a command set apart from the text, as the page shows it.
+  check "manual page of $page has examples" \
+    bash -c 'zcat "$1" | sed -n "/^\.SH EXAMPLES/,/^\.SH [^E]/p" | grep -q "^\.nf"' _ \
+    "$root/usr/share/man/man1/$page.1.gz"
+done
 options=$("$render" --help | grep -oE '^ +--[a-z-]+' | tr -d ' ' | sort -u)
 check "--help names options" test -n "$options"
 for option in $options; do
@@ -104,7 +125,10 @@ done
 check "manual page states the version" grep -q "\"vorlane-render $version\"" "$work/expected.1"
 
 echo "== lintian"
-lintian_args=(--fail-on error)
+# Errors fail; so do the hardening and desktop tags, which lintian reports at
+# the warning or information level only, and which the level shown here
+# (-I, information and up) lets through.
+lintian_args=(--fail-on error --display-info)
 [ "$(id -u)" -eq 0 ] && lintian_args+=(--allow-root)
 if lintian "${lintian_args[@]}" "$deb" >"$work/lintian.log" 2>&1; then
   echo "ok: lintian reports no errors"
@@ -112,6 +136,8 @@ else
   fail "lintian reports errors"
 fi
 cat "$work/lintian.log"
+check "lintian reports no hardening tags" bash -c '! grep -E "^[A-Z]: vorlane[^:]*: hardening-" "$1"' _ "$work/lintian.log"
+check "lintian reports no desktop-entry tags" bash -c '! grep -E "^[A-Z]: vorlane[^:]*: desktop-" "$1"' _ "$work/lintian.log"
 
 echo "== installing with apt"
 if [ "$(id -u)" -ne 0 ]; then
@@ -130,6 +156,11 @@ else
     cd "$elsewhere"
     check "vorlane-render on the PATH is the installed one" test "$(command -v vorlane-render)" = /usr/bin/vorlane-render
     check "vorlane-render --version prints $version" test "$(vorlane-render --version)" = "vorlane-render $version"
+    # Answered without a window: no display is needed.
+    nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+    check "vorlane --version prints $version without a display" test "$("${nodisplay[@]}" vorlane --version)" = "vorlane $version"
+    check "vorlane --help describes the window without a display" \
+      bash -c '"$@" vorlane --help | grep -q "^Usage: vorlane"' _ "${nodisplay[@]}"
     check "the window finds all its libraries" bash -c '! ldd /usr/bin/vorlane | grep -q "not found"'
     check "the installed desktop entry passes desktop-file-validate" \
       desktop-file-validate --no-hints /usr/share/applications/vorlane.desktop
