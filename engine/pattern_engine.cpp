@@ -12,6 +12,7 @@ namespace vorlane {
 // when the command then fails (a block size of 0), the picture shows white
 // where the canvas grew. Black comes only after the resize, for the pairs.
 void PatternEngine::NewDotField() {
+  EnsureExtendedPrecision();
   random_.Randomize();
   surface_.Pen.Color = kWhite;
   surface_.Brush.Color = kWhite;

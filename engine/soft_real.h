@@ -132,6 +132,12 @@ class SoftReal {
   friend constexpr SoftReal Fabs(SoftReal x) { return FromBits(x.se_ & kExponentMask, x.mant_); }
   friend SoftReal Sqrt(SoftReal x);
 
+  // n / 2, exact: the halves and midpoints of the pair rules.
+  static constexpr SoftReal Half(int32_t n) {
+    if (n == 0) return SoftReal();
+    const SoftReal r(n);
+    return FromBits(static_cast<uint16_t>(r.se_ - 1), r.mant_);
+  }
   // x times the half-integer n / 2, rounded once: what the x87 gives for
   // x * (Real(n) / 2), since n / 2 is exact. The pair end points' products.
   static SoftReal TimesHalf(SoftReal x, int32_t n);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <set>
 #include <string>
@@ -118,6 +119,9 @@ class PatternDrawAtPhi : public ::testing::TestWithParam<TieCase> {};
 // (phi 270 for the turned and mirrored pairs, 330 for the parallel ones) the
 // dot field of this clock reading meets such a pair.
 TEST_P(PatternDrawAtPhi, EndPointsFollowTheX87Functions) {
+#if LDBL_MANT_DIG != 64 || !(defined(__x86_64__) || defined(__i386__))
+  GTEST_SKIP() << "the literal rule needs the x87's long double (the picture corpus covers this processor)";
+#endif
   const auto [type, phi, library_differs] = GetParam();
   EngineFixture f;
   f.form.Set(Selector::StimulusType, type);
