@@ -241,7 +241,7 @@ double SoftReal::ToDouble() const {
   return std::bit_cast<double>(sign | m);
 }
 
-int64_t SoftReal::RoundToInt64InRange() const {
+int64_t SoftReal::RoundToInt64Rest() const {
   if (IsZeroValue(*this)) return 0;
   const Parts p = Unpack(*this);
   const int32_t E = p.e - kBias;  // x = m / 2^63 * 2^E

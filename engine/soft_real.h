@@ -96,7 +96,16 @@ class SoftReal {
 
   // Rounds half to even to a 64-bit integer. The value must lie within
   // [-2^63, 2^63) (no NaN): the caller checks the range.
-  int64_t RoundToInt64InRange() const;
+  int64_t RoundToInt64InRange() const {
+    // |x| in [1/2, 2^62]: the common case of a pixel, inline.
+    const int32_t s = kBias + 63 - (se_ & kExponentMask);  // right shift to the units
+    if (s >= 1 && s <= 64) {
+      const uint64_t q0 = s == 64 ? 0 : mant_ >> s, rest = s == 64 ? mant_ : mant_ << (64 - s);
+      const uint64_t q = q0 + ((rest > kIntegerBit) | ((rest == kIntegerBit) & q0));
+      return static_cast<int64_t>(SignBit() ? 0 - q : q);
+    }
+    return RoundToInt64Rest();
+  }
 
   friend SoftReal operator+(SoftReal a, SoftReal b) { return Add(a, b, false); }
   friend SoftReal operator-(SoftReal a, SoftReal b) { return Add(a, b, true); }
@@ -144,6 +153,8 @@ class SoftReal {
 
  private:
   static constexpr uint64_t kQuietBit = uint64_t{1} << 62;
+
+  int64_t RoundToInt64Rest() const;
 
   constexpr bool IsZero() const { return (se_ & kExponentMask) == 0 && mant_ == 0; }
   // Exponent and significand as one ordered key (canonical encodings).
