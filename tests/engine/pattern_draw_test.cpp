@@ -91,6 +91,8 @@ PairEnds LiteralEnds(StimulusType type, Point dot, Point centre, int32_t phi, bo
     __asm__("fcos" : "=t"(c) : "0"(theta));
     __asm__("fsin" : "=t"(s) : "0"(theta));
   }
+#else
+  (void)x87;
 #endif
   const long double hx = static_cast<long double>(q.x - dot.x) / 2, hy = static_cast<long double>(q.y - dot.y) / 2;
   const long double mx = static_cast<long double>(dot.x + q.x) / 2, my = static_cast<long double>(dot.y + q.y) / 2;
