@@ -206,17 +206,17 @@ SoftReal SoftReal::TimesHalf(SoftReal x, int32_t n) {
 double SoftReal::ToDouble() const {
   const uint64_t sign = uint64_t{SignBit()} << 63;
   const int32_t field = se_ & kExponentMask;
-  if (IsUnsupported(*this)) return std::bit_cast<double>(0xFFF8000000000000);  // the double's indefinite
+  if (IsUnsupported(*this)) return BitCast<double>(0xFFF8000000000000);  // the double's indefinite
   if (field == kExponentMask) {
-    if (mant_ == kIntegerBit) return std::bit_cast<double>(sign | 0x7FF0000000000000);
+    if (mant_ == kIntegerBit) return BitCast<double>(sign | 0x7FF0000000000000);
     // A NaN keeps the top 52 bits of its fraction, quieted.
     const uint64_t fraction = (mant_ >> 11) & ((uint64_t{1} << 52) - 1);
-    return std::bit_cast<double>(sign | 0x7FF8000000000000 | fraction);
+    return BitCast<double>(sign | 0x7FF8000000000000 | fraction);
   }
-  if (mant_ == 0) return std::bit_cast<double>(sign);
+  if (mant_ == 0) return BitCast<double>(sign);
   const Parts p = Unpack(*this);
   const int32_t de = p.e - kBias + 1023;  // the double's biased exponent
-  if (de >= 2047) return std::bit_cast<double>(sign | 0x7FF0000000000000);
+  if (de >= 2047) return BitCast<double>(sign | 0x7FF0000000000000);
   if (de >= 1) {
     // 53 bits kept, 11 rounded away.
     uint64_t m = p.m >> 11;
@@ -225,12 +225,12 @@ double SoftReal::ToDouble() const {
     // The integer bit adds one to the exponent field; a carry out of 53 bits
     // moves it one further, as it should.
     const uint64_t bits = (uint64_t(de - 1) << 52) + m;
-    if (bits >= 0x7FF0000000000000) return std::bit_cast<double>(sign | 0x7FF0000000000000);
-    return std::bit_cast<double>(sign | bits);
+    if (bits >= 0x7FF0000000000000) return BitCast<double>(sign | 0x7FF0000000000000);
+    return BitCast<double>(sign | bits);
   }
   // A subnormal double: the value in units of 2^-1074.
   const int32_t s = 12 - de;  // right shift of the significand
-  if (s > 64) return std::bit_cast<double>(sign);
+  if (s > 64) return BitCast<double>(sign);
   uint64_t m, rest;
   if (s == 64) {
     m = 0, rest = p.m;
@@ -238,7 +238,7 @@ double SoftReal::ToDouble() const {
     m = p.m >> s, rest = p.m << (64 - s);
   }
   m += (rest > kTop) | ((rest == kTop) & m);
-  return std::bit_cast<double>(sign | m);
+  return BitCast<double>(sign | m);
 }
 
 int64_t SoftReal::RoundToInt64Rest() const {

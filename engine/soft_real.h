@@ -28,6 +28,12 @@
 
 namespace vorlane {
 
+// std::bit_cast, which emscripten's library lacks.
+template <class To, class From>
+constexpr To BitCast(const From& from) {
+  return __builtin_bit_cast(To, from);
+}
+
 class SoftReal {
  public:
   static constexpr uint16_t kExponentMask = 0x7FFF;
@@ -49,7 +55,7 @@ class SoftReal {
   }
   // Exact, as fld of a double does; a signalling NaN comes back quiet.
   constexpr SoftReal(double d) {  // NOLINT: implicit, as for the built-in type
-    const uint64_t bits = std::bit_cast<uint64_t>(d);
+    const uint64_t bits = BitCast<uint64_t>(d);
     const uint16_t sign = static_cast<uint16_t>((bits >> 48) & 0x8000);
     const uint32_t e = static_cast<uint32_t>((bits >> 52) & 0x7FF);
     const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);

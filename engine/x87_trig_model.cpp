@@ -31,7 +31,7 @@ Big Sub(const Big& a, const Big& b) {
   for (int i = 0; i < 5; ++i) {
     const uint64_t d = a[i] - b[i];
     r[i] = d - borrow;
-    borrow = (a[i] < b[i]) | (d < borrow);
+    borrow = (a[i] < b[i]) || (d < borrow);
   }
   return r;
 }
@@ -41,7 +41,7 @@ Big Add(const Big& a, const Big& b) {
   for (int i = 0; i < 5; ++i) {
     const uint64_t s = a[i] + b[i];
     r[i] = s + carry;
-    carry = (s < a[i]) | (r[i] < s);
+    carry = (s < a[i]) || (r[i] < s);
   }
   return r;
 }

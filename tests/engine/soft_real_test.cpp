@@ -291,7 +291,7 @@ TEST(SoftRealAgainstX87, ComparisonsAndConversions) {
         ++failures;
         ADD_FAILURE() << Name(kind) << ": to double " << Show(a) << ": x87 " << d << ", soft " << sd;
       }
-      const double random_double = std::bit_cast<double>(rng.Next());
+      const double random_double = BitCast<double>(rng.Next());
       volatile double vd = random_double;
       if (!Same(Soft(static_cast<long double>(vd)), SoftReal(random_double))) {
         ++failures;
