@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "drawing_surface.h"
 #include "safe_file.h"
 
 namespace vorlane {
@@ -82,6 +83,11 @@ void WriteBmpFile(const std::string& file_name, int32_t width, int32_t height, c
     }
   }
   out.Commit();
+}
+
+// Here rather than with the surface, so that drawing needs no file code.
+void DrawingSurface::SaveToFile(const std::string& file_name) const {
+  WriteBmpFile(file_name, width_, height_, pixels_.data());
 }
 
 }  // namespace vorlane

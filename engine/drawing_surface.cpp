@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "bmp_file.h"
 #include "failure.h"
 
 namespace vorlane {
@@ -244,10 +243,6 @@ void DrawingSurface::LineTo(int32_t x, int32_t y) {
       --q;
     }
   }
-}
-
-void DrawingSurface::SaveToFile(const std::string& file_name) const {
-  WriteBmpFile(file_name, width_, height_, pixels_.data());
 }
 
 }  // namespace vorlane

@@ -29,8 +29,8 @@ struct HalfAndMid {
   Real hx, hy, mx, my;
 };
 inline HalfAndMid Halves(Point dot, Point partner) {
-  return {static_cast<Real>(WrapSub(partner.x, dot.x)) / 2, static_cast<Real>(WrapSub(partner.y, dot.y)) / 2,
-          static_cast<Real>(WrapAdd(dot.x, partner.x)) / 2, static_cast<Real>(WrapAdd(dot.y, partner.y)) / 2};
+  return {Half(WrapSub(partner.x, dot.x)), Half(WrapSub(partner.y, dot.y)), Half(WrapAdd(dot.x, partner.x)),
+          Half(WrapAdd(dot.y, partner.y))};
 }
 // The end points midpoint +- (u, w) before rounding, less the offset.
 inline ExactEnds Exact(const HalfAndMid& h, Real u, Real w, int32_t offset) {

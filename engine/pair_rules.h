@@ -66,7 +66,7 @@ inline bool InsideField(const PairEnds& ends, int32_t canvas_width, int32_t canv
   }
   const Real ox = static_cast<Real>(WrapAdd(ends.p1.x, ends.p2.x)) / 2 - static_cast<Real>(canvas_width) / 2;
   const Real oy = static_cast<Real>(WrapAdd(ends.p1.y, ends.p2.y)) / 2 - static_cast<Real>(canvas_height) / 2;
-  return static_cast<Real>(canvas_height) / 2 >= std::sqrt(ox * ox + oy * oy);
+  return static_cast<Real>(canvas_height) / 2 >= Sqrt(ox * ox + oy * oy);
 }
 
 // Lines (1) draw one line from P2 to P1; dots (0, and any value but 1) draw two

@@ -15,9 +15,7 @@ constexpr double kStartError = 10000.0;
 
 // |S - dist| as the rule holds it: both doubles, the difference formed in
 // extended precision, the result held as a double.
-double ErrorOf(double S, double dist) {
-  return static_cast<double>(std::fabs(static_cast<Real>(S) - static_cast<Real>(dist)));
-}
+double ErrorOf(double S, double dist) { return ToDouble(Fabs(static_cast<Real>(S) - static_cast<Real>(dist))); }
 
 }  // namespace
 
@@ -31,11 +29,11 @@ Point RadialPartnerWalk(Point dot, Point centre, double S, uint64_t max_steps) {
   for (uint64_t step = 0; max_steps == 0 || step < max_steps; ++step) {
     const int32_t px = WrapMul(dx, WrapAdd(k, 1000));
     const int32_t py = WrapMul(dy, WrapAdd(k, 1000));
-    const Point cand{RoundToPixel(static_cast<Real>(px) / 1000.0L + static_cast<Real>(centre.x)),
-                     RoundToPixel(static_cast<Real>(py) / 1000.0L + static_cast<Real>(centre.y))};
+    const Point cand{RoundToPixel(static_cast<Real>(px) / Real(1000) + static_cast<Real>(centre.x)),
+                     RoundToPixel(static_cast<Real>(py) / Real(1000) + static_cast<Real>(centre.y))};
     const int32_t ex = WrapSub(cand.x, dot.x);
     const int32_t ey = WrapSub(cand.y, dot.y);
-    const double dist = static_cast<double>(SqrtOfInt(WrapAdd(WrapMul(ex, ex), WrapMul(ey, ey))));
+    const double dist = ToDouble(SqrtOfInt(WrapAdd(WrapMul(ex, ex), WrapMul(ey, ey))));
     const double err = ErrorOf(S, dist);
     if (err > best) return q;
     q = cand;
@@ -89,7 +87,7 @@ struct Ray {
   }
   Point Candidate(int64_t k) const { return {Coordinate(dot.x, dx, k), Coordinate(dot.y, dy, k)}; }
   // The distance exactly as the walk holds it.
-  static double Distance(int64_t squared) { return static_cast<double>(std::sqrt(static_cast<Real>(squared))); }
+  static double Distance(int64_t squared) { return ToDouble(Sqrt(static_cast<Real>(squared))); }
 };
 
 // The steps at which one coordinate of the candidates moves away from the

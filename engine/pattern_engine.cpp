@@ -31,6 +31,7 @@ bool GridTooLarge(int32_t width, int32_t block_x, int32_t height, int32_t block_
 // when the command then fails (a block size of 0), the picture shows white
 // where the canvas grew. Black comes only after the resize, for the pairs.
 void PatternEngine::NewDotField() {
+  EnsureExtendedPrecision();
   random_.Randomize();
   seed_ = random_.Seed();
   surface_.Pen.Color = kWhite;

@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "failure.h"
+#include "real_math.h"
 
 namespace vorlane {
 namespace {
 
-#ifdef VORLANE_SANITIZED
-constexpr int kRandomCases = 800;  // the walk is slow without optimisation
+#if defined(VORLANE_SANITIZED) || !VORLANE_X87
+constexpr int kRandomCases = 800;  // the walk is slow without optimisation, and in software reals
+constexpr bool kLongestWalks = false;
 #else
+constexpr bool kLongestWalks = true;
 constexpr int kRandomCases = 6000;
 #endif
 
@@ -59,8 +62,9 @@ TEST(PartnerSearch, DotsNextToTheCentre) {
       for (int32_t S : {-10001, -10000, -1, 0, 1, 2, 3, 5, 10, 11, 100, 1001, 10001})
         cases.push_back({{centre.x + dx, centre.y + dy}, centre, S});
   // The longest walks: a dot one pixel out and the largest shift.
+  // (Ten million steps each: left to the x87 path, where they take a second.)
   for (Point d : {Point{1001, 1000}, Point{1000, 999}, Point{999, 1001}, Point{1002, 999}})
-    cases.push_back({d, centre, 10000});
+    if (kLongestWalks) cases.push_back({d, centre, 10000});
   ExpectSameAsWalk(cases);
 }
 
@@ -110,15 +114,15 @@ TEST(PartnerSearch, FarOutDotsEndQuickly) {
 // The last decision, taken in integers, against the walk's own doubles.
 bool WalkDecides(int32_t S, int64_t a, int64_t b) {
   const auto err = [&](int64_t sq) {
-    const double dist = static_cast<double>(std::sqrt(static_cast<long double>(sq)));
-    return static_cast<double>(std::fabs(static_cast<long double>(S) - static_cast<long double>(dist)));
+    const double dist = ToDouble(Sqrt(static_cast<Real>(sq)));
+    return ToDouble(Fabs(static_cast<Real>(S) - static_cast<Real>(dist)));
   };
   return err(b) > err(a);
 }
 
 TEST(PartnerSearch, LastDecisionForEverySmallShift) {
-#ifdef VORLANE_SANITIZED
-  constexpr int32_t kLargest = 25;
+#if defined(VORLANE_SANITIZED) || !VORLANE_X87
+  constexpr int32_t kLargest = 25;  // the sanitizers, and SoftReal's roots, cost more
 #else
   constexpr int32_t kLargest = 60;
 #endif

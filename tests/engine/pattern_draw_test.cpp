@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <set>
 #include <string>
@@ -91,6 +92,8 @@ PairEnds LiteralEnds(StimulusType type, Point dot, Point centre, int32_t phi, bo
     __asm__("fcos" : "=t"(c) : "0"(theta));
     __asm__("fsin" : "=t"(s) : "0"(theta));
   }
+#else
+  (void)x87;
 #endif
   const long double hx = static_cast<long double>(q.x - dot.x) / 2, hy = static_cast<long double>(q.y - dot.y) / 2;
   const long double mx = static_cast<long double>(dot.x + q.x) / 2, my = static_cast<long double>(dot.y + q.y) / 2;
@@ -119,6 +122,9 @@ class PatternDrawAtPhi : public ::testing::TestWithParam<TieCase> {};
 // (phi 270 for the turned and mirrored pairs, 330 for the parallel ones) the
 // dot field of this clock reading meets such a pair.
 TEST_P(PatternDrawAtPhi, EndPointsFollowTheX87Functions) {
+#if LDBL_MANT_DIG != 64 || !(defined(__x86_64__) || defined(__i386__))
+  GTEST_SKIP() << "the literal rule needs the x87's long double (the picture corpus covers this processor)";
+#endif
   const auto [type, phi, library_differs] = GetParam();
   EngineFixture f;
   f.form.Set(Selector::StimulusType, type);
