@@ -1,6 +1,7 @@
 #include "safe_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,7 +16,7 @@
 namespace vorlane {
 
 SafeFileCalls& SafeFileCallsForTesting() {
-  static SafeFileCalls calls{::fsync, ::renameat, true};
+  static SafeFileCalls calls{::fsync, ::renameat, ::renameat2, true};
   return calls;
 }
 
@@ -206,7 +207,12 @@ void SafeFileWriter::Commit() {
       if (rc != 0) throw Failure(msg::kWriteError);
       return;
     }
-    case Mode::UnnamedTemporary: PlaceUnnamed(); break;
+    case Mode::UnnamedTemporary:
+      if (temp_name_.empty()) {
+        PlaceUnnamed();
+        break;
+      }
+      [[fallthrough]];  // named already (NameTemporary): renamed as a named one
     case Mode::NamedTemporary:
       if (SafeFileCallsForTesting().renameat(folder_fd_, temp_name_.c_str(), folder_fd_, target_.leaf.c_str()) != 0) {
         Discard();
@@ -218,9 +224,142 @@ void SafeFileWriter::Commit() {
   ForgetTemporaryFile(temp_ticket_);
   temp_ticket_ = -1;
   // The data is on disk: closing has nothing left to report.
-  ::close(fd_);
-  fd_ = -1;
+  Close();
   committed_ = true;
+}
+
+int SafeFileWriter::CommitKeepingOpen() {
+  const int kept = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (kept < 0) throw Failure(msg::CannotCreate(name_));
+  try {
+    Commit();
+  } catch (...) {
+    ::close(kept);
+    throw;
+  }
+  return kept;
+}
+
+void SafeFileWriter::Close() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+// A finished unnamed file takes a temporary name, from which it can be
+// swapped with its target.
+void SafeFileWriter::NameTemporary() {
+  if (mode_ != Mode::UnnamedTemporary || !temp_name_.empty()) return;
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
+  for (int attempt = 0;; ++attempt) {
+    std::string name = TemporaryName();
+    const RemovalSignalsHeld held;
+    if (::linkat(AT_FDCWD, proc.c_str(), folder_fd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        (errno == ENOENT && ::linkat(fd_, "", folder_fd_, name.c_str(), AT_EMPTY_PATH) == 0)) {
+      temp_name_ = std::move(name);
+      temp_ticket_ = RememberTemporaryFile(folder_fd_, temp_name_);
+      return;
+    }
+    if (errno != EEXIST || attempt == 100) {
+      Discard();
+      throw Failure(msg::CannotCreate(name_));
+    }
+  }
+}
+
+void SafeFileWriter::CommitTogether(const std::vector<SafeFileWriter*>& writers, size_t* failed) {
+  size_t current = 0;
+  std::vector<size_t> replaced;
+  try {
+    // Every file's data on disk before any name changes.
+    for (current = 0; current < writers.size(); ++current) writers[current]->Finish();
+    for (current = 0; current < writers.size(); ++current) {
+      SafeFileWriter& w = *writers[current];
+      if (w.mode_ == Mode::Device || w.mode_ == Mode::InPlace) {
+        w.Commit();
+      } else {
+        replaced.push_back(current);
+      }
+    }
+    if (replaced.size() == 1) {
+      current = replaced.front();
+      writers[current]->Commit();
+      return;
+    }
+    for (size_t k : replaced) {
+      current = k;
+      writers[k]->NameTemporary();
+    }
+  } catch (...) {
+    if (failed) *failed = current;
+    throw;
+  }
+  // Each temporary swapped with its target (the old file then under the
+  // temporary name, to be removed at the end or swapped back), or moved to
+  // a name that nothing held.
+  struct Placed {
+    SafeFileWriter* writer;
+    bool swapped;
+  };
+  std::vector<Placed> placed;
+  const auto undo = [&] {
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+      SafeFileWriter& w = *it->writer;
+      if (it->swapped) {
+        SafeFileCallsForTesting().renameat2(w.folder_fd_, w.temp_name_.c_str(), w.folder_fd_, w.target_.leaf.c_str(),
+                                            RENAME_EXCHANGE);
+      } else if (::renameat(w.folder_fd_, w.target_.leaf.c_str(), w.folder_fd_, w.temp_name_.c_str()) != 0) {
+        ::unlinkat(w.folder_fd_, w.target_.leaf.c_str(), 0);
+      }
+    }
+  };
+  for (size_t k : replaced) {
+    SafeFileWriter& w = *writers[k];
+    const auto calls = SafeFileCallsForTesting();
+    int rc =
+        calls.renameat2(w.folder_fd_, w.temp_name_.c_str(), w.folder_fd_, w.target_.leaf.c_str(), RENAME_NOREPLACE);
+    bool swapped = false;
+    if (rc != 0 && errno == EEXIST) {
+      rc = calls.renameat2(w.folder_fd_, w.temp_name_.c_str(), w.folder_fd_, w.target_.leaf.c_str(), RENAME_EXCHANGE);
+      swapped = rc == 0;
+      struct stat old {};
+      if (swapped &&
+          (::fstatat(w.folder_fd_, w.temp_name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(old.st_mode))) {
+        // What the target held was no file (a folder put there meanwhile):
+        // it goes back where it was.
+        calls.renameat2(w.folder_fd_, w.temp_name_.c_str(), w.folder_fd_, w.target_.leaf.c_str(), RENAME_EXCHANGE);
+        rc = -1;
+        swapped = false;
+      }
+    }
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) && placed.empty()) {
+      // A file system that cannot swap two names: one after the other.
+      for (size_t j : replaced) {
+        try {
+          writers[j]->Commit();
+        } catch (...) {
+          if (failed) *failed = j;
+          throw;
+        }
+      }
+      return;
+    }
+    if (rc != 0) {
+      undo();
+      for (size_t j : replaced) writers[j]->Discard();
+      if (failed) *failed = k;
+      throw Failure(msg::CannotCreate(w.name_));
+    }
+    placed.push_back({&w, swapped});
+  }
+  for (const Placed& p : placed) {
+    SafeFileWriter& w = *p.writer;
+    if (p.swapped) ::unlinkat(w.folder_fd_, w.temp_name_.c_str(), 0);  // the old file
+    w.temp_name_.clear();
+    ForgetTemporaryFile(w.temp_ticket_);
+    w.temp_ticket_ = -1;
+    w.Close();
+    w.committed_ = true;
+  }
 }
 
 // An unnamed file gets a name by a link. A new file is linked under the

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "save_target.h"
 
@@ -50,6 +51,17 @@ class SafeFileWriter {
   // Fails with "ファイル %s を作成できません" when the name cannot be taken
   // (a folder put there meanwhile); the old file stays.
   void Commit();
+  // Commit, keeping the file open for more to be added at its end (a record
+  // written as it grows); the descriptor is the caller's to close.
+  int CommitKeepingOpen();
+
+  // Puts several files in place together, in their order: all of them or,
+  // when one cannot take its name, none (each target keeps what it held), as
+  // far as the file system can swap two names at once. Files written in place
+  // (a device, a pipe, a file with several links) are finished first and
+  // cannot be taken back. On failure *failed is the index of the file that
+  // failed.
+  static void CommitTogether(const std::vector<SafeFileWriter*>& writers, size_t* failed);
 
  private:
   enum class Mode { UnnamedTemporary, NamedTemporary, InPlace, Device };
@@ -57,7 +69,9 @@ class SafeFileWriter {
   void CreateTemporary();
   void OpenInPlace();
   void PlaceUnnamed();
+  void NameTemporary();
   void Discard() noexcept;
+  void Close() noexcept;
 
   std::string name_;  // as given, for messages
   SaveTarget target_;
@@ -80,6 +94,8 @@ class SafeFileWriter {
 struct SafeFileCalls {
   int (*fsync)(int fd);
   int (*renameat)(int old_folder, const char* old_name, int new_folder, const char* new_name);
+  // renameat2, for the two names swapped or taken at once of CommitTogether.
+  int (*renameat2)(int old_folder, const char* old_name, int new_folder, const char* new_name, unsigned flags);
   // False makes every save use a named temporary file, as on a file system
   // without unnamed ones.
   bool unnamed_temporary;

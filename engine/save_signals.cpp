@@ -21,7 +21,9 @@ struct TemporaryFile {
   int folder_fd = -1;
   char name[64] = {};
 };
-constexpr int kPlaces = 64;
+// Enough for every temporary file the parallel set writer can hold at once
+// (its window of pictures, each with its files).
+constexpr int kPlaces = kTemporaryFilePlaces;
 TemporaryFile g_files[kPlaces];
 
 extern "C" void RemoveTemporaryFilesAndEnd(int signal_number) {

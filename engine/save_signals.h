@@ -20,6 +20,7 @@ void SetUpSignalsForSaving();
 // from several threads. Returns a ticket for Forget, or -1 when every place
 // is taken (the file is then not removed by a signal).
 int RememberTemporaryFile(int folder_fd, const std::string& name);
+inline constexpr int kTemporaryFilePlaces = 4096;
 void ForgetTemporaryFile(int ticket);
 
 // Holds back, on this thread and for as long as it lives, the signals that

@@ -1,6 +1,7 @@
 // vorlane-render: draws Glass patterns from the command line with the
 // window's engine, one picture or a reproducible stimulus set.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,12 @@ int main(int argc, char** argv) {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
     ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     if (fd == STDOUT_FILENO) std::cout.setstate(std::ios::badbit);
+  }
+  // A set keeps many files open at once: as many as the system lets it.
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
   }
   const std::vector<std::string> args(argv + 1, argv + argc);
   vorlane::render::EntropySeedSource seeds;

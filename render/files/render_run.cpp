@@ -164,6 +164,7 @@ void DrawAndWrite(const Options& options, const SetPlan& plan, std::ostream& err
   std::vector<PictureNotes> notes(total);
   SetWriterOptions set_options;
   set_options.jobs = Jobs(options, plan, options.set.pairs.has_value());
+  set_options.files_per_picture = options.set.pairs ? 2 : 1;
   stage.option = "out";
   WriteSet(
       plan.pictures, set_options, [&] { return std::make_unique<StimulusMaker>(options, plan, warn_at, notes); },

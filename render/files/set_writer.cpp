@@ -1,16 +1,20 @@
 #include "set_writer.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "failure.h"
 #include "safe_file.h"
+#include "save_signals.h"
 
 namespace vorlane::render {
 
@@ -42,7 +46,9 @@ class ParallelSet {
  public:
   ParallelSet(const std::vector<Picture>& pictures, const SetWriterOptions& options)
       : pictures_(pictures),
-        window_(options.window > 0 ? options.window : std::max<size_t>(16, 4 * size_t(std::max(options.jobs, 1)))),
+        window_(
+            std::min(options.window > 0 ? options.window : std::max<size_t>(16, 4 * size_t(std::max(options.jobs, 1))),
+                     WindowLimit(options.files_per_picture))),
         slots_(window_),
         end_(pictures.size()) {}
 
@@ -70,21 +76,40 @@ class ParallelSet {
     for (size_t i = 0; i < pictures_.size(); ++i) {
       Slot slot = Take(i);
       if (slot.state == Slot::State::kFailed) std::rethrow_exception(slot.error);
+      // A picture's files go in place together or not at all: those written
+      // in place (a device, a pipe) first, in their turn, then the others
+      // at once.
+      std::vector<SafeFileWriter*> together;
+      std::vector<size_t> together_index;
+      std::vector<std::unique_ptr<SafeFileWriter>> in_place;
+      for (size_t j = 0; j < slot.files.size(); ++j) {
+        if (!slot.files[j].error) continue;
+        if (on_failed_file) on_failed_file(i, j);
+        std::rethrow_exception(slot.files[j].error);
+      }
       for (size_t j = 0; j < slot.files.size(); ++j) {
         FileSlot& file = slot.files[j];
         try {
-          if (file.error) std::rethrow_exception(file.error);
           if (file.writer) {
-            file.writer->Commit();  // finishes it first when no flush thread did
+            together.push_back(file.writer.get());
+            together_index.push_back(j);
           } else {
-            SafeFileWriter writer(file.name);
-            writer.Write(file.bytes.data(), file.bytes.size());
-            writer.Commit();
+            in_place.push_back(std::make_unique<SafeFileWriter>(file.name));
+            in_place.back()->Write(file.bytes.data(), file.bytes.size());
+            together.push_back(in_place.back().get());
+            together_index.push_back(j);
           }
         } catch (...) {
           if (on_failed_file) on_failed_file(i, j);
           throw;
         }
+      }
+      size_t failed = 0;
+      try {
+        SafeFileWriter::CommitTogether(together, &failed);
+      } catch (...) {
+        if (on_failed_file) on_failed_file(i, together_index[failed]);
+        throw;
       }
       {
         std::lock_guard lock(mutex_);
@@ -171,6 +196,21 @@ class ParallelSet {
         std::lock_guard lock(mutex_);
         // Pictures after a failing one are never put in place: none is made.
         if (failed) end_ = std::min(end_, i + 1);
+        if (At(i).state != Slot::State::kEmpty) {
+          // The window let a picture in before the one a window back was
+          // taken: its slot is still held. The set stops here, loudly, rather
+          // than put one picture's files under another's name.
+          slot = Slot{};
+          slot.state = Slot::State::kFailed;
+          slot.error = std::make_exception_ptr(std::logic_error("the set's window overran its slots"));
+          end_ = 0;
+          stop_ = true;
+          At(i).error = slot.error;
+          At(i).state = Slot::State::kFailed;
+          room_.notify_all();
+          slot_ready_.notify_all();
+          return;
+        }
         At(i) = std::move(slot);
         for (size_t j = 0; j < At(i).files.size(); ++j) {
           if (At(i).files[j].writer) to_flush_.emplace_back(i, j);
@@ -233,6 +273,16 @@ class ParallelSet {
 };
 
 }  // namespace
+
+size_t WindowLimit(size_t files_per_picture) {
+  rlimit files{};
+  const uint64_t descriptors =
+      ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY ? files.rlim_cur : 1024;
+  // Half the descriptors, the rest left to the program; two per file.
+  const uint64_t by_descriptors = descriptors / 2 / 2;
+  const uint64_t by_places = uint64_t(kTemporaryFilePlaces) / 2;
+  return size_t(std::max<uint64_t>(1, std::min(by_descriptors, by_places) / std::max<size_t>(files_per_picture, 1)));
+}
 
 void WriteSet(const std::vector<Picture>& pictures, const SetWriterOptions& options,
               const std::function<std::unique_ptr<PictureMaker>()>& new_maker,

@@ -44,8 +44,11 @@ class PictureMaker {
 struct SetWriterOptions {
   int jobs = 1;  // workers; at least one
   // Pictures made ahead of the one being put in place; 0 picks a bound from
-  // the number of jobs. Bounds the memory, open files and temporary space.
+  // the number of jobs. Bounds the memory, open files and temporary space:
+  // never more than WindowLimit allows.
   size_t window = 0;
+  // The files each picture makes (its own and, say, its pairs file).
+  size_t files_per_picture = 1;
   // Threads that put complete temporary files on disk.
   int flush_threads = 8;
 };
@@ -59,6 +62,12 @@ struct SetWriterOptions {
 // stays. When that failure is one of a picture's files, on_failed_file (when
 // given) is called first with the picture's index and the file's number in
 // its files.
+// The most pictures in flight with files_per_picture files each: each file
+// in flight holds two descriptors (the file and its folder) and one place
+// among the temporary files a signal removes; both must stay within what the
+// process has.
+size_t WindowLimit(size_t files_per_picture);
+
 void WriteSet(const std::vector<Picture>& pictures, const SetWriterOptions& options,
               const std::function<std::unique_ptr<PictureMaker>()>& new_maker,
               const std::function<void(size_t written)>& on_written,

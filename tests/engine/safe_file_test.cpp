@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <random>
 
 #include "drawing_surface.h"
@@ -105,6 +106,76 @@ TEST_P(SafeFile, FinishedIsNotYetInPlaceAndAFolderInTheWayFailsCommit) {
   }
   EXPECT_EQ(ReadAll(target + "/inside"), "kept");
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"picture.bmp"});
+}
+
+// Files put in place together: all of them, or, when one cannot take its
+// name, none; the second's old file, or no file, as before. A file system
+// that cannot swap names puts them in place one after the other.
+TEST_P(SafeFile, FilesPutInPlaceTogetherAreAllOrNothing) {
+  const std::string second = dir / "pairs.csv";
+  const auto together = [&](const std::string& a, const std::string& b, const std::function<void()>& meanwhile = {}) {
+    SafeFileWriter first(target), other(second);
+    first.Write(a.data(), a.size());
+    other.Write(b.data(), b.size());
+    if (meanwhile) meanwhile();
+    size_t failed = 99;
+    try {
+      SafeFileWriter::CommitTogether({&first, &other}, &failed);
+    } catch (const Failure& f) {
+      return f.message() + " at " + std::to_string(failed);
+    }
+    return std::string("placed");
+  };
+  // A new second file, then an existing one.
+  EXPECT_EQ(together("picture 1", "pairs 1"), "placed");
+  EXPECT_EQ(ReadAll(target), "picture 1");
+  EXPECT_EQ(ReadAll(second), "pairs 1");
+  EXPECT_EQ(together("picture 2", "pairs 2"), "placed");
+  EXPECT_EQ(ReadAll(target), "picture 2");
+  EXPECT_EQ(ReadAll(second), "pairs 2");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"pairs.csv", "picture.bmp"}));
+
+  // The second cannot take its name: the first goes back.
+  {
+    InjectedCalls failing;
+    static int calls_made;
+    calls_made = 0;
+    failing->renameat2 = [](int a, const char* b, int c, const char* d, unsigned flags) {
+      if (++calls_made >= 3 && !(flags & RENAME_EXCHANGE && calls_made > 3)) {
+        errno = EIO;
+        return -1;
+      }
+      return ::renameat2(a, b, c, d, flags);
+    };
+    EXPECT_EQ(together("picture 3", "pairs 3"), "ファイル " + second + " を作成できません at 1");
+  }
+  EXPECT_EQ(ReadAll(target), "picture 2");
+  EXPECT_EQ(ReadAll(second), "pairs 2");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"pairs.csv", "picture.bmp"}));
+
+  // The second's name taken by a folder meanwhile: neither changes.
+  EXPECT_EQ(together("picture 4", "pairs 4",
+                     [&] {
+                       std::filesystem::remove(second);
+                       std::filesystem::create_directory(second);
+                     }),
+            "ファイル " + second + " を作成できません at 1");
+  EXPECT_EQ(ReadAll(target), "picture 2");
+  EXPECT_TRUE(std::filesystem::is_directory(second));
+  std::filesystem::remove(second);
+
+  // No swapping on this file system: one after the other.
+  {
+    InjectedCalls no_swap;
+    no_swap->renameat2 = [](int, const char*, int, const char*, unsigned) {
+      errno = EINVAL;
+      return -1;
+    };
+    EXPECT_EQ(together("picture 5", "pairs 5"), "placed");
+  }
+  EXPECT_EQ(ReadAll(target), "picture 5");
+  EXPECT_EQ(ReadAll(second), "pairs 5");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"pairs.csv", "picture.bmp"}));
 }
 
 TEST_P(SafeFile, AWriterDroppedBeforeCommitLeavesNothing) {

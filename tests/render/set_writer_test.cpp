@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "save_signals.h"
 #include "test_support.h"
 
 namespace vorlane::render {
@@ -185,9 +187,49 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderJobsFailure,
                                            // A later failure met first still waits for the earlier one.
                                            FailureCase{{21, 9}, 4, 0, 9}, FailureCase{{10, 11, 12}, 8, 0, 10}));
 
+// No more pictures are in flight (made but not yet in place) than the window
+// holds, whatever the jobs: picture i is made only once picture i - window
+// is in place. Each in flight holds its slot, its files and their places
+// among the files a signal removes.
+class WindowCheckingMaker : public PictureMaker {
+ public:
+  WindowCheckingMaker(const std::vector<Picture>& pictures, size_t window, std::atomic<size_t>& too_early)
+      : pictures_(pictures), window_(window), too_early_(too_early) {}
+  void Make(const Picture& p, size_t index, std::vector<OutputFile>& files) override {
+    if (index >= window_ && !std::filesystem::exists(pictures_[index - window_].file)) ++too_early_;
+    std::this_thread::sleep_for(std::chrono::microseconds(200 * (index % 3)));
+    files.resize(1);
+    files[0] = {p.file, {'P'}};
+  }
+
+ private:
+  const std::vector<Picture>& pictures_;
+  size_t window_;
+  std::atomic<size_t>& too_early_;
+};
+
+TEST(RenderJobs, NoMorePicturesInFlightThanTheWindow) {
+  for (const auto& [jobs, window] : std::vector<std::pair<int, size_t>>{{1, 1}, {4, 3}, {8, 5}, {3, 16}}) {
+    TempDir dir;
+    const std::vector<Picture> pictures = Pictures(dir, 60);
+    std::atomic<size_t> too_early{0};
+    size_t written = 0;
+    SetWriterOptions options;
+    options.jobs = jobs;
+    options.window = window;
+    WriteSet(
+        pictures, options, [&] { return std::make_unique<WindowCheckingMaker>(pictures, window, too_early); },
+        [&](size_t n) { written = n; });
+    EXPECT_EQ(written, 60u);
+    EXPECT_EQ(too_early.load(), 0u) << jobs << " jobs, window " << window;
+  }
+  EXPECT_GE(WindowLimit(2), 16u);
+  EXPECT_LE(WindowLimit(1), size_t(kTemporaryFilePlaces) / 2);
+}
+
 // A picture with a second file (as a record of its pairs would be): both are
-// put in place in their order, and a failure of the second leaves the
-// picture's own file in place and nothing after.
+// put in place together, and a failure of the second leaves neither (the
+// picture's old file keeps its content) and nothing after.
 class TwoFileMaker : public PictureMaker {
  public:
   void Make(const Picture& p, size_t index, std::vector<OutputFile>& files) override {
@@ -202,6 +244,7 @@ TEST(RenderJobs, APicturesSecondFileFollowsItInItsTurn) {
   for (int jobs : {1, 4}) {
     TempDir dir;
     std::filesystem::create_directory(dir / "p6.pairs");  // cannot be replaced by a file
+    WriteAll(dir / "p6", "old");
     std::vector<size_t> progress;
     std::vector<std::pair<size_t, size_t>> failed_files;
     SetWriterOptions options;
@@ -219,7 +262,9 @@ TEST(RenderJobs, APicturesSecondFileFollowsItInItsTurn) {
     std::set<std::string> expected{"p6", "p6.pairs"};
     for (int i = 0; i < 6; ++i) expected.insert({"p" + std::to_string(i), "p" + std::to_string(i) + ".pairs"});
     EXPECT_EQ(dir.Listing(), expected) << jobs;
-    EXPECT_EQ(ReadAll(dir / "p6"), "P6");
+    EXPECT_EQ(ReadAll(dir / "p6"), "old");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "p6.pairs"));
+    EXPECT_EQ(ReadAll(dir / "p5"), "P5");
     EXPECT_EQ(ReadAll(dir / "p5.pairs"), "Q5");
   }
 }
@@ -246,7 +291,7 @@ TEST(RenderJobs, AWriteFailureLeavesThePicturesBeforeIt) {
 }
 
 // A pairs file that fails to be written is named by its option, and its
-// picture, already in place, is not counted as written.
+// picture is not put in place.
 TEST(RenderJobs, APairsFileFailureNamesItsOption) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   for (const char* jobs : {"1", "3"}) {
@@ -259,8 +304,7 @@ TEST(RenderJobs, APairsFileFailureNamesItsOption) {
     EXPECT_EQ(run.err, "vorlane-render: --pairs: " + std::string(msg::kWriteError) +
                            " (writing the file failed, for instance on a full disk)\n"
                            "vorlane-render: stopped after 2 of 6 pictures; no manifest was written\n");
-    EXPECT_EQ(dir.Listing(), (std::set<std::string>{"p0.png", "p0.csv", "p1.png", "p1.csv", "p2.png", "p2.csv"}))
-        << jobs;
+    EXPECT_EQ(dir.Listing(), (std::set<std::string>{"p0.png", "p0.csv", "p1.png", "p1.csv", "p2.csv"})) << jobs;
   }
 }
 
