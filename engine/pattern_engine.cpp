@@ -127,6 +127,7 @@ void PatternEngine::DrawCells(StimulusType type, const StimulusSettings& s, int3
   }
 
   for (int32_t e = 0; e < columns; ++e) {
+    if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed) != 0) throw DrawCancelled{};
     // The column's cells through plain pointers: a store to one grid then
     // makes the compiler reload nothing of the others.
     const int32_t* const dot_x = &dots_.DotX(e, 0);

@@ -1,6 +1,7 @@
 #pragma once
 // The engine operations of the window: a fresh dot field, and the three
 // pattern draws that share one frame.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -16,6 +17,10 @@
 #include "settings.h"
 
 namespace vorlane {
+
+// A draw given up because its caller asked (SetCancel): no failure of the
+// settings, and nothing the window ever meets.
+struct DrawCancelled {};
 
 class PatternEngine {
  public:
@@ -47,6 +52,11 @@ class PatternEngine {
     int64_t signal_pairs_drawn = 0;
   };
   const Tally& LastDraw() const { return tally_; }
+  // A flag the draw looks at between columns: once it is not 0, the draw
+  // stops with DrawCancelled, so that a caller can end a long draw from
+  // another thread. None by default.
+  void SetCancel(const std::atomic<int>* flag) { cancel_ = flag; }
+
   // The clock reading that seeded the last new dot field. After a draw that
   // changed the stimulus type, the nested draw's: its dot field and random
   // sequence are the ones the picture was drawn from.
@@ -62,6 +72,7 @@ class PatternEngine {
   DotField dots_;
   Tally tally_;
   uint32_t seed_ = 0;
+  const std::atomic<int>* cancel_ = nullptr;
 };
 
 // What a draw meets before its first pair, in its own order, without drawing

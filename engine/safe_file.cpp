@@ -15,6 +15,12 @@
 
 namespace vorlane {
 
+namespace {
+std::atomic<bool (*)()> g_write_gives_up{nullptr};
+}  // namespace
+
+void SetWriteGivesUp(bool (*check)()) { g_write_gives_up = check; }
+
 SafeFileCalls& SafeFileCallsForTesting() {
   static SafeFileCalls calls{::fsync, ::renameat, ::renameat2, true};
   return calls;
@@ -167,7 +173,10 @@ void SafeFileWriter::Write(const void* data, size_t size) {
   const auto* p = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t n = fd_ < 0 ? -1 : ::write(fd_, p, size);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      const auto gives_up = g_write_gives_up.load();
+      if (gives_up == nullptr || !gives_up()) continue;
+    }
     if (n <= 0) {
       Discard();
       throw Failure(msg::kWriteError);

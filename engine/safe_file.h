@@ -102,4 +102,9 @@ struct SafeFileCalls {
 };
 SafeFileCalls& SafeFileCallsForTesting();
 
+// A write that a caught signal interrupts is tried again, unless check (when
+// set) says the program is ending: a write blocked on a pipe that nobody
+// reads then fails with the write error instead of holding the program.
+void SetWriteGivesUp(bool (*check)());
+
 }  // namespace vorlane

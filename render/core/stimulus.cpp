@@ -287,13 +287,16 @@ void StimulusDrawer::DrawResearchPicture() {
         }
       }
     };
+    size_t n = 0;
     for (const PairRecord& r : result_.pairs) {
       if (!r.drawn) continue;
+      if (++n % 64 == 0) CheckCancel();
       blend(r.p1_x, r.p1_y, level(P1IsBlack(r.polarity)));
       blend(r.p2_x, r.p2_y, level(P2IsBlack(r.polarity)));
     }
   }
 
+  CheckCancel();
   if (research_.aperture_edge > 0) {
     const std::vector<float> envelope =
         ApertureEnvelope(width, height, field_shape_ == kCircular, research_.aperture_inner, research_.aperture_edge);

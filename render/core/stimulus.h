@@ -4,6 +4,7 @@
 // (research_options.h) draw the grey picture from those pairs. The engine's
 // own picture never changes. The batch renderer and the Python module call
 // this.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -76,6 +77,12 @@ class StimulusDrawer : private PairReceiver {
   const Stimulus& Draw(const PictureSpec& picture, bool always_grey = false, bool read_pairs = true);
 
   bool ChangesPicture() const { return research_.ChangesPicture(); }
+  // A flag looked at as the picture is drawn: once it is not 0, Draw stops
+  // with DrawCancelled (a caller ending a long picture from another thread).
+  void SetCancel(const std::atomic<int>* flag) {
+    cancel_ = flag;
+    engine_.SetCancel(flag);
+  }
   // The engine's own picture of the last draw.
   const DrawingSurface& Surface() const { return surface_; }
   const Stimulus& Result() const { return result_; }
@@ -111,6 +118,10 @@ class StimulusDrawer : private PairReceiver {
   DotStamp stamp_;
   int32_t stamp_size_ = 0;
   bool stamp_made_ = false;
+  const std::atomic<int>* cancel_ = nullptr;
+  void CheckCancel() const {
+    if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed) != 0) throw DrawCancelled{};
+  }
 };
 
 // One picture, drawn from checked settings.

@@ -20,10 +20,15 @@ class PictureEncoder {
   // Replaces bytes with the content of the file the name gets for the
   // surface in its format (a name of no format this writes gets the
   // window's BMP). Fails as the encoder does.
-  void Encode(const DrawingSurface& surface, const std::string& file, std::vector<uint8_t>& bytes);
+  // A record, when given, goes into the file where its format has room for
+  // text (PNG text chunks, TIFF's description and software tags; a BMP has
+  // none, and stays the window's bytes).
+  void Encode(const DrawingSurface& surface, const std::string& file, std::vector<uint8_t>& bytes,
+              const PngText* record = nullptr);
   // The same for a grey picture: PNG and TIFF at 1 bit when it is two-level
   // and 8 bits otherwise; a BMP holds each level in all three colours.
-  void Encode(const GreyPicture& picture, const std::string& file, std::vector<uint8_t>& bytes);
+  void Encode(const GreyPicture& picture, const std::string& file, std::vector<uint8_t>& bytes,
+              const PngText* record = nullptr);
 
  private:
   PngEncoder png_;

@@ -410,6 +410,31 @@ std::vector<uint8_t> EncodeOne(const Picture& picture) {
 
 }  // namespace
 
+void AddPngText(std::vector<uint8_t>& png, const PngText& text) {
+  // IEND is the last 12 bytes: length 0, type, CRC.
+  if (text.empty() || png.size() < 12) return;
+  std::vector<uint8_t> chunks;
+  const auto put32 = [&](uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) chunks.push_back(uint8_t(v >> shift));
+  };
+  for (const auto& [keyword, value] : text) {
+    std::vector<uint8_t> data(keyword.begin(), keyword.end());
+    // Keyword, no compression, no language tag, no translated keyword.
+    const uint8_t after_keyword[] = {0, 0, 0, 0, 0};
+    data.insert(data.end(), std::begin(after_keyword), std::end(after_keyword));
+    data.insert(data.end(), value.begin(), value.end());
+    put32(uint32_t(data.size()));
+    const uint8_t type[] = {'i', 'T', 'X', 't'};
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crc32(crc, type, 4);
+    crc = crc32(crc, data.data(), uInt(data.size()));
+    chunks.insert(chunks.end(), std::begin(type), std::end(type));
+    chunks.insert(chunks.end(), data.begin(), data.end());
+    put32(uint32_t(crc));
+  }
+  png.insert(png.end() - 12, chunks.begin(), chunks.end());
+}
+
 std::vector<uint8_t> EncodePng(const GreyPicture& picture) { return EncodeOne(picture); }
 std::vector<uint8_t> EncodePng(const DrawingSurface& surface) { return EncodeOne(surface); }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drawing_surface.h"
@@ -47,6 +48,14 @@ class PngEncoder {
  private:
   std::unique_ptr<State> state_;
 };
+
+// Text of a picture's record: keyword (Latin-1 letters, 1 to 79 bytes) and
+// UTF-8 text.
+using PngText = std::vector<std::pair<std::string, std::string>>;
+
+// Adds each entry as an uncompressed iTXt chunk (UTF-8 text) before the
+// file's end: pixels and compression stay as they are.
+void AddPngText(std::vector<uint8_t>& png, const PngText& text);
 
 // The picture as PNG bytes: 1-bit grey when picture.two_level is set (every
 // level then must be 0 or 255; any level below 128 is taken as black), 8-bit

@@ -14,14 +14,15 @@
 
 #include "entropy_seed.h"
 #include "failure.h"
+#include "interruption.h"
 #include "manifest.h"
 #include "messages.h"
 #include "option_table.h"
 #include "options.h"
 #include "pairs_file.h"
 #include "picture_encoder.h"
+#include "run_registry.h"
 #include "save_target.h"
-#include "set_lock.h"
 #include "set_plan.h"
 #include "set_writer.h"
 #include "stimulus.h"
@@ -80,13 +81,17 @@ struct PictureNotes {
 // picture drawn from the pairs.
 class StimulusMaker : public PictureMaker {
  public:
-  StimulusMaker(const Options& options, const SetPlan& plan, const std::vector<bool>& warn_at,
-                std::vector<PictureNotes>& notes)
-      : drawer_(options.picture),
+  StimulusMaker(const Options& options, const SetPlan& plan, const std::string& command_line,
+                const std::vector<bool>& warn_at, std::vector<PictureNotes>& notes, const std::atomic<int>* cancel)
+      : options_(options),
+        command_line_(command_line),
+        drawer_(options.picture),
         plan_(plan),
         pairs_(options.set.pairs.has_value()),
         warn_at_(warn_at),
-        notes_(notes) {}
+        notes_(notes) {
+    drawer_.SetCancel(cancel);
+  }
 
   void Make(const Picture& p, size_t index, std::vector<OutputFile>& files) override {
     // The pairs only for what reads them: a pairs file, the partners'
@@ -99,10 +104,12 @@ class StimulusMaker : public PictureMaker {
     if (warn_at_[index]) notes.warning = PartnersWarning(stimulus, plan_.values);
     files.resize(pairs_ ? 2 : 1);
     files[0].name = p.file;
+    // Each file that has room for text carries its own record.
+    const PngText record = PictureRecord(plan_, options_, index, command_line_);
     if (drawer_.ChangesPicture()) {
-      encoder_.Encode(stimulus.picture, p.file, files[0].bytes);
+      encoder_.Encode(stimulus.picture, p.file, files[0].bytes, &record);
     } else {
-      encoder_.Encode(drawer_.Surface(), p.file, files[0].bytes);
+      encoder_.Encode(drawer_.Surface(), p.file, files[0].bytes, &record);
     }
     if (pairs_) {
       const std::string text = PairsText(stimulus);
@@ -112,6 +119,8 @@ class StimulusMaker : public PictureMaker {
   }
 
  private:
+  const Options& options_;
+  const std::string& command_line_;
   StimulusDrawer drawer_;
   PictureEncoder encoder_;
   const SetPlan& plan_;
@@ -152,10 +161,10 @@ int Jobs(const Options& options, const SetPlan& plan, bool pairs_files) {
 }
 
 // Draws and writes the set on the workers, putting each picture and its pairs
-// file in place in set order; on_written fills record with what the pictures
-// in place drew.
-void DrawAndWrite(const Options& options, const SetPlan& plan, std::ostream& err, bool show_progress, SetRecord& record,
-                  FileStage& stage) {
+// file in place in set order, and its manifest line right after; written
+// counts the pictures in place.
+void DrawAndWrite(const Options& options, const SetPlan& plan, const std::string& command_line, std::ostream& err,
+                  bool show_progress, ManifestJournal* journal, size_t& written, FileStage& stage) {
   const size_t total = plan.pictures.size();
   // The partners' warning comes once per stimulus type, from its first picture.
   std::vector<bool> warn_at(total, false);
@@ -165,15 +174,22 @@ void DrawAndWrite(const Options& options, const SetPlan& plan, std::ostream& err
   SetWriterOptions set_options;
   set_options.jobs = Jobs(options, plan, options.set.pairs.has_value());
   set_options.files_per_picture = options.set.pairs ? 2 : 1;
+  set_options.stop = &RunInterruption::Signal();
   stage.option = "out";
   WriteSet(
-      plan.pictures, set_options, [&] { return std::make_unique<StimulusMaker>(options, plan, warn_at, notes); },
+      plan.pictures, set_options,
+      [&] { return std::make_unique<StimulusMaker>(options, plan, command_line, warn_at, notes, set_options.stop); },
       [&](size_t n) {
         const size_t k = n - 1;
+        written = n;
         if (notes[k].warning) {
           err << kProgram << ": warning: " << DescribeWarning(*notes[k].warning, Spelling::CommandLine) << '\n';
         }
-        record.pictures.push_back(DrawnPicture{notes[k].pairs_drawn, notes[k].signal_pairs_drawn});
+        if (journal) {
+          stage.option = "manifest";
+          journal->Add(k, DrawnPicture{notes[k].pairs_drawn, notes[k].signal_pairs_drawn});
+          stage.option = "out";
+        }
         if (show_progress) err << '\r' << kProgram << ": picture " << n << " of " << total << std::flush;
       },
       [&](size_t, size_t file) { stage.option = file == 0 ? "out" : "pairs"; });
@@ -193,7 +209,10 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
   SetPlan plan;
   CheckedPicture checked;
   FileStage stage;
-  std::optional<SetLock> lock;
+  std::optional<RunRegistry> registry;
+  std::optional<ManifestJournal> journal;
+  const RunInterruption interruption;
+  const std::string command_line = CommandLine(args);
   const auto fail = [&](const Failure& e) {
     err << kProgram << ": " << DescribeFailure(e, Spelling::CommandLine, stage.option) << '\n';
     return kExitFailure;
@@ -214,14 +233,32 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
     checked = {plan.values, plan.levels};
     CheckFormats(plan);
     CheckTargets(plan, stage);
-    stage.option = "manifest";
-    if (!plan.manifest.empty()) lock.emplace(plan.manifest);
-    stage.option = "out";
+    // No other run writes any of these files meanwhile; then the old
+    // manifest, if any, may be replaced only when it records nothing but
+    // this set's files.
+    std::vector<std::string> keys, names;
+    for (const Picture& p : plan.pictures) {
+      keys.push_back(p.key);
+      names.push_back(p.file);
+      if (!p.pairs_file.empty()) {
+        keys.push_back(p.pairs_key);
+        names.push_back(p.pairs_file);
+      }
+    }
+    if (!plan.manifest.empty()) {
+      keys.push_back(plan.manifest_key);
+      names.push_back(plan.manifest);
+    }
+    registry.emplace(keys, names);
+    CheckExistingManifest(plan);
     if (!options.picture.seed) {
       // A seed that nobody sees cannot make the pictures again.
       out << "seed: " << seed << std::endl;
       if (!out) throw Failure("the seed could not be written to standard output");
     }
+    stage.option = "manifest";
+    if (!plan.manifest.empty()) journal.emplace(plan, options, command_line);
+    stage.option = "out";
   } catch (const UsageError& e) {
     PrintUsageError(err, e.what());
     return kExitUsage;
@@ -242,27 +279,37 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
     err << kProgram << ": warning: " << DescribeWarning(warning, Spelling::CommandLine) << '\n';
   }
   show_progress = show_progress && plan.pictures.size() > 1;
-  SetRecord record;
-  record.command_line = CommandLine(args);
-  try {
-    DrawAndWrite(options, plan, err, show_progress, record, stage);
-    stage.option = "manifest";
-    if (!plan.manifest.empty()) {
-      if (lock) lock->ManifestComing();
-      WriteManifest(plan, options, record);
+  size_t written = 0;
+  const auto stopped_after = [&] {
+    return "after " + std::to_string(written) + " of " + std::to_string(plan.pictures.size()) + " pictures" +
+           (journal ? "; the manifest lists them" : "");
+  };
+  const auto interrupted = [&](int signal) {
+    if (show_progress) err << '\n';
+    try {
+      if (journal) journal->Finish();
+    } catch (const Failure&) {
+      // The lines already written stay, on disk or not.
     }
+    err << kProgram << ": interrupted " << stopped_after() << '\n';
+    return 128 + signal;
+  };
+  try {
+    DrawAndWrite(options, plan, command_line, err, show_progress, journal ? &*journal : nullptr, written, stage);
+    stage.option = "manifest";
+    if (journal) journal->Finish();
+  } catch (const SetStopped& stopped) {
+    return interrupted(stopped.value);
   } catch (const std::exception& e) {
+    // A failure that a signal brought about (a write it interrupted) is the
+    // signal's.
+    if (const int signal = RunInterruption::Signal().load(); signal != 0) return interrupted(signal);
     if (show_progress) err << '\n';
     const auto* failure = dynamic_cast<const Failure*>(&e);
-    const Failure described = dynamic_cast<const std::bad_alloc*>(&e) ? Failure(msg::kOutOfResources)
-                              : failure                               ? *failure
-                                                                      : Failure(e.what());
-    fail(described);
-    const size_t written = record.pictures.size();
-    if (written > 0) {
-      err << kProgram << ": stopped after " << written << " of " << plan.pictures.size()
-          << " pictures; no manifest was written\n";
-    }
+    fail(dynamic_cast<const std::bad_alloc*>(&e) ? Failure(msg::kOutOfResources)
+         : failure                               ? *failure
+                                                 : Failure(e.what()));
+    if (written > 0) err << kProgram << ": stopped " << stopped_after() << '\n';
     return kExitFailure;
   }
   if (show_progress) err << '\n';

@@ -40,7 +40,7 @@ SetPlan PlanSet(const Options& options, uint32_t seed) {
     for (const SnLevel& level : levels) {
       for (uint32_t n = 0; n < options.set.repeat; ++n) {
         const uint32_t picture_seed = seed + n;  // unsigned: wraps past 2^32 - 1
-        Picture p{pattern.Expand(stimulus, level.value, picture_seed, n), {}, stimulus, level, picture_seed, n, {}};
+        Picture p{pattern.Expand(stimulus, level.value, picture_seed, n), {}, stimulus, level, picture_seed, n, {}, {}};
         const size_t index = plan.pictures.size();
         p.key = files.Claim(p.file, {FileSet::Owner::Kind::Picture, p.file, index}, [&](const FileSet::Owner& earlier) {
           const Picture& first = plan.pictures[earlier.index];
@@ -70,10 +70,11 @@ SetPlan PlanSet(const Options& options, uint32_t seed) {
   if (pairs_pattern) {
     for (Picture& p : plan.pictures) {
       p.pairs_file = pairs_pattern->Expand(p.stimulus, p.sn.value, p.seed, p.n);
-      files.Claim(p.pairs_file, {FileSet::Owner::Kind::PairsFile, p.pairs_file, 0}, [&](const FileSet::Owner& earlier) {
-        throw OptionError("pairs", "'" + p.pairs_file + "' would overwrite " + earlier.Describe(false) +
-                                       "; name each pairs file apart with the placeholders of {--out}");
-      });
+      p.pairs_key = files.Claim(
+          p.pairs_file, {FileSet::Owner::Kind::PairsFile, p.pairs_file, 0}, [&](const FileSet::Owner& earlier) {
+            throw OptionError("pairs", "'" + p.pairs_file + "' would overwrite " + earlier.Describe(false) +
+                                           "; name each pairs file apart with the placeholders of {--out}");
+          });
     }
   }
 

@@ -19,6 +19,7 @@ struct Picture {
   uint32_t seed;
   uint32_t n;              // index within the repeats of its level, from 0
   std::string pairs_file;  // empty without --pairs
+  std::string pairs_key;   // its absolute, normalised path
   PictureSpec Spec() const { return {stimulus, sn, seed}; }
 };
 

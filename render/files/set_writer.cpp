@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -46,6 +47,7 @@ class ParallelSet {
  public:
   ParallelSet(const std::vector<Picture>& pictures, const SetWriterOptions& options)
       : pictures_(pictures),
+        stop_flag_(options.stop),
         window_(
             std::min(options.window > 0 ? options.window : std::max<size_t>(16, 4 * size_t(std::max(options.jobs, 1))),
                      WindowLimit(options.files_per_picture))),
@@ -75,6 +77,7 @@ class ParallelSet {
   void Run(const std::function<void(size_t)>& on_written, const std::function<void(size_t, size_t)>& on_failed_file) {
     for (size_t i = 0; i < pictures_.size(); ++i) {
       Slot slot = Take(i);
+      if (Stopped()) throw SetStopped{stop_flag_->load()};
       if (slot.state == Slot::State::kFailed) std::rethrow_exception(slot.error);
       // A picture's files go in place together or not at all: those written
       // in place (a device, a pipe) first, in their turn, then the others
@@ -135,14 +138,25 @@ class ParallelSet {
 
  private:
   Slot& At(size_t i) { return slots_[i % window_]; }
+  bool Stopped() const { return stop_flag_ != nullptr && stop_flag_->load(std::memory_order_relaxed) != 0; }
 
   // The slot of picture i once it is ready to be put in place, emptied.
   Slot Take(size_t i) {
     std::unique_lock lock(mutex_);
-    slot_ready_.wait(lock, [&] {
+    const auto ready = [&] {
       const Slot::State s = At(i).state;
       return s == Slot::State::kFinished || s == Slot::State::kFailed || (s == Slot::State::kWritten && flushers_ == 0);
-    });
+    };
+    // A stop asked for by a signal is seen within a tenth of a second, even
+    // while a long picture is drawn.
+    while (!ready()) {
+      if (Stopped()) {
+        stop_ = true;
+        room_.notify_all();
+        throw SetStopped{stop_flag_->load()};
+      }
+      slot_ready_.wait_for(lock, std::chrono::milliseconds(100));
+    }
     Slot slot = std::move(At(i));
     At(i) = Slot{};
     return slot;
@@ -155,7 +169,7 @@ class ParallelSet {
       {
         std::unique_lock lock(mutex_);
         room_.wait(lock, [&] { return stop_ || next_ >= end_ || next_ < committed_ + window_; });
-        if (stop_ || next_ >= end_) return;
+        if (stop_ || next_ >= end_ || Stopped()) return;
         i = next_++;
       }
       // Another worker may take the next picture too.
@@ -254,6 +268,7 @@ class ParallelSet {
   }
 
   const std::vector<Picture>& pictures_;
+  const std::atomic<int>* stop_flag_;
   const size_t window_;
   std::vector<std::unique_ptr<PictureMaker>> makers_;
   std::vector<std::thread> threads_;

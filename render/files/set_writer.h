@@ -11,6 +11,7 @@
 // renames each over its target, only once it is complete and on disk. A
 // target written in place (a device, a pipe) is opened and written only in
 // its turn, after every picture before it is in place.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,6 +50,10 @@ struct SetWriterOptions {
   size_t window = 0;
   // The files each picture makes (its own and, say, its pairs file).
   size_t files_per_picture = 1;
+  // A flag that, once not 0, stops the set: no picture is started or put in
+  // place after it, those in flight are dropped, and WriteSet throws
+  // SetStopped. The makers may look at it too, to give up a long picture.
+  const std::atomic<int>* stop = nullptr;
   // Threads that put complete temporary files on disk.
   int flush_threads = 8;
 };
@@ -62,6 +67,11 @@ struct SetWriterOptions {
 // stays. When that failure is one of a picture's files, on_failed_file (when
 // given) is called first with the picture's index and the file's number in
 // its files.
+// The set stopped by SetWriterOptions::stop; value is the flag's.
+struct SetStopped {
+  int value;
+};
+
 // The most pictures in flight with files_per_picture files each: each file
 // in flight holds two descriptors (the file and its folder) and one place
 // among the temporary files a signal removes; both must stay within what the

@@ -179,11 +179,13 @@ TEST(RenderSetFaults, AReaderThatQuitsEarlyGivesTheWriteError) {
             "disk)\n");
 }
 
-// Two runs on one set: the second is refused while the first writes. The
-// first is held at its first picture, a pipe that the test reads nothing
-// from; it ends when the test lets go of the pipe (a write error) or by a
-// signal, and either way leaves no manifest.
-TEST(RenderSetFaults, ASecondRunOnASetIsRefusedWhileTheFirstWrites) {
+// Two runs that would write one file: the second is refused while the first
+// writes, whatever names the two give their manifests, and a refused run
+// leaves the first's record alone (a third is refused too). The first is
+// held at its first picture, a pipe that the test reads nothing from; it
+// ends when the test lets go of the pipe (a write error) or by a signal,
+// and either way leaves its manifest listing no picture.
+TEST(RenderSetFaults, ASecondRunOnAnyOfItsFilesIsRefusedWhileTheFirstWrites) {
   const char* program = std::getenv("VORLANE_RENDER");
   ASSERT_NE(program, nullptr);
   TempDir dir;
@@ -205,21 +207,26 @@ TEST(RenderSetFaults, ASecondRunOnASetIsRefusedWhileTheFirstWrites) {
     pollfd ready{held, POLLIN, 0};
     ASSERT_EQ(::poll(&ready, 1, 30000), 1) << "the first run never wrote";
 
-    const auto second = RunProgram({"--seed", "2", "--repeat", "3", "--out", out}, dir, [] { ::alarm(60); });
-    EXPECT_EQ(second.status, 1);
-    EXPECT_EQ(second.err, "vorlane-render: another run is writing the set of '" + (dir / "manifest.csv") +
-                              "'; try again when it has ended\n");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--seed", "2", "--repeat", "3", "--out", out},
+             {"--seed", "2", "--repeat", "3", "--out", out, "--manifest", dir / "other.csv"},
+             {"--seed", "2", "--out", dir / "x2.bmp"}}) {
+      const auto second = RunProgram(args, dir, [] { ::alarm(60); });
+      EXPECT_EQ(second.status, 1);
+      EXPECT_EQ(second.err, "vorlane-render: another run is writing '" +
+                                (dir / (args.size() == 4 ? "x2.bmp" : "x0.bmp")) + "'; try again when it has ended\n");
+    }
     if (end_by_signal != 0) ::kill(first, end_by_signal);
     ::close(held);
     int status = 0;
     ::waitpid(first, &status, 0);
-    if (end_by_signal == 0) {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
-    } else {
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == end_by_signal);
-    }
-    EXPECT_EQ(dir.Listing(), std::set<std::string>{"x0.bmp"}) << "ended by signal " << end_by_signal;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), end_by_signal == 0 ? 1 : 128 + end_by_signal);
+    EXPECT_EQ(dir.Listing(), (std::set<std::string>{"x0.bmp", "manifest.csv"})) << "ended by signal " << end_by_signal;
+    EXPECT_EQ(testing::CsvRows(ReadAll(dir / "manifest.csv")).size(), 1u);  // the header: no picture is in place
   }
+  // The first has ended: its files may be written again.
+  EXPECT_EQ(RunProgram({"--seed", "2", "--out", dir / "x2.bmp"}, dir).status, 0);
 }
 
 // The limits of the format are checked before anything is written, and a

@@ -79,13 +79,22 @@ TEST(RenderJobs, ManyJobsWriteTheFilesManifestAndProgressOfOne) {
     const auto files_one = Contents(one), files_many = Contents(many);
     EXPECT_EQ(files_one.size(), (c.research.empty() ? 1u : 2u) * 2u * 5u * 3u + 1u) << c.extension;
     ASSERT_EQ(files_one.size(), files_many.size());
+    const auto same_run = [&](const std::string& text) {
+      return Replaced(Replaced(text, many / "", one / ""), "--jobs 7", "--jobs 1");
+    };
     for (const auto& [name, content] : files_one) {
-      // The manifest names its files relative to its folder; its command
-      // line differs only in the folder and the jobs.
-      const std::string other =
-          name != "manifest.csv" ? files_many.at(name)
-                                 : Replaced(Replaced(files_many.at(name), many / "", one / ""), "--jobs 7", "--jobs 1");
-      EXPECT_TRUE(other == content) << name;
+      // The manifest and each PNG's record hold the command line, which
+      // differs only in the folder and the jobs.
+      const std::string& other = files_many.at(name);
+      if (name == "manifest.csv") {
+        EXPECT_TRUE(same_run(other) == content) << name;
+      } else if (name.size() > 4 && name.substr(name.size() - 4) == ".png") {
+        EXPECT_TRUE(testing::WithoutPngText(other) == testing::WithoutPngText(content)) << name;
+        EXPECT_EQ(same_run(testing::PngText(other, "Source")), testing::PngText(content, "Source")) << name;
+        EXPECT_EQ(testing::PngText(other, "Vorlane settings"), testing::PngText(content, "Vorlane settings")) << name;
+      } else {
+        EXPECT_TRUE(other == content) << name;
+      }
     }
   }
 }
@@ -130,7 +139,7 @@ class FakeMaker : public PictureMaker {
 std::vector<Picture> Pictures(const TempDir& dir, uint32_t count) {
   std::vector<Picture> pictures;
   for (uint32_t i = 0; i < count; ++i) {
-    pictures.push_back({dir / ("p" + std::to_string(i)), "", kSpiral, {"100", 100}, i, 0, ""});
+    pictures.push_back({dir / ("p" + std::to_string(i)), "", kSpiral, {"100", 100}, i, 0, "", ""});
   }
   return pictures;
 }
@@ -284,8 +293,10 @@ TEST(RenderJobs, AWriteFailureLeavesThePicturesBeforeIt) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "vorlane-render: --out: " + std::string(msg::kWriteError) +
                            " (writing the file failed, for instance on a full disk)\n"
-                           "vorlane-render: stopped after 3 of 8 pictures; no manifest was written\n");
-    EXPECT_EQ(dir.Listing(), (std::set<std::string>{"p0.png", "p1.png", "p2.png", "p3.png", "p4.png"})) << jobs;
+                           "vorlane-render: stopped after 3 of 8 pictures; the manifest lists them\n");
+    EXPECT_EQ(dir.Listing(), (std::set<std::string>{"p0.png", "p1.png", "p2.png", "p3.png", "p4.png", "manifest.csv"}))
+        << jobs;
+    EXPECT_EQ(testing::CsvRows(ReadAll(dir / "manifest.csv")).size(), 1u + 3u);
     EXPECT_EQ(ReadAll(dir / "p4.png"), "old");
   }
 }
@@ -303,8 +314,9 @@ TEST(RenderJobs, APairsFileFailureNamesItsOption) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "vorlane-render: --pairs: " + std::string(msg::kWriteError) +
                            " (writing the file failed, for instance on a full disk)\n"
-                           "vorlane-render: stopped after 2 of 6 pictures; no manifest was written\n");
-    EXPECT_EQ(dir.Listing(), (std::set<std::string>{"p0.png", "p0.csv", "p1.png", "p1.csv", "p2.csv"})) << jobs;
+                           "vorlane-render: stopped after 2 of 6 pictures; the manifest lists them\n");
+    EXPECT_EQ(dir.Listing(), (std::set<std::string>{"p0.png", "p0.csv", "p1.png", "p1.csv", "p2.csv", "manifest.csv"}))
+        << jobs;
   }
 }
 

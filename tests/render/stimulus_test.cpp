@@ -426,7 +426,7 @@ TEST(ResearchPicture, DegreesGiveThePictureOfTheirPixels) {
                                        "--out",
                                        dir / "px.png"});
   ASSERT_EQ(in_pixels.status, 0) << in_pixels.err;
-  EXPECT_TRUE(ReadAll(dir / "deg.png") == ReadAll(dir / "px.png"));
+  EXPECT_TRUE(testing::WithoutPngText(ReadAll(dir / "deg.png")) == testing::WithoutPngText(ReadAll(dir / "px.png")));
   // The manifest records both.
   const auto rows = CsvRows(ReadAll(dir / "deg.csv"));
   ASSERT_EQ(rows.size(), 2u);

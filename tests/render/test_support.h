@@ -144,6 +144,40 @@ inline std::string FirstColumns(const std::string& csv, size_t n) {
   return kept;
 }
 
+// A PNG file's chunks, in order: type and data.
+inline std::vector<std::pair<std::string, std::string>> PngChunks(const std::string& png) {
+  std::vector<std::pair<std::string, std::string>> chunks;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const auto byte = [&](size_t k) { return uint32_t(uint8_t(png[at + k])); };
+    const uint32_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+    chunks.emplace_back(png.substr(at + 4, 4), png.substr(at + 8, length));
+    at += 12 + length;
+  }
+  return chunks;
+}
+
+// The PNG file without its text chunks: its image as encoded.
+inline std::string WithoutPngText(const std::string& png) {
+  std::string kept = png.substr(0, 8);
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const auto byte = [&](size_t k) { return uint32_t(uint8_t(png[at + k])); };
+    const uint32_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+    const std::string type = png.substr(at + 4, 4);
+    if (type != "iTXt" && type != "tEXt" && type != "zTXt") kept += png.substr(at, 12 + length);
+    at += 12 + length;
+  }
+  return kept;
+}
+
+// The text of a PNG file's iTXt chunk of that keyword ("" when none).
+inline std::string PngText(const std::string& png, const std::string& keyword) {
+  for (const auto& [type, data] : PngChunks(png)) {
+    if (type != "iTXt" || data.compare(0, keyword.size() + 1, keyword + std::string(1, '\0')) != 0) continue;
+    return data.substr(keyword.size() + 5);
+  }
+  return "";
+}
+
 // The fields of each line of a CSV text (quotes undone).
 inline std::vector<std::vector<std::string>> CsvRows(const std::string& csv) {
   std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
