@@ -1,7 +1,9 @@
 #include "safe_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <string_view>
 
 #include "failure.h"
 #include "save_signals.h"
@@ -17,9 +20,33 @@ namespace vorlane {
 
 namespace {
 std::atomic<bool (*)()> g_write_gives_up{nullptr};
+constexpr const char* kTemporaryPrefix = ".vorlane-save-";
 }  // namespace
 
 void SetWriteGivesUp(bool (*check)()) { g_write_gives_up = check; }
+
+void RemoveStaleTemporaries(const std::string& folder) {
+  const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return;
+  DIR* dir = ::fdopendir(dir_fd);
+  if (dir == nullptr) {
+    ::close(dir_fd);
+    return;
+  }
+  const std::string_view prefix = kTemporaryPrefix;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (std::string_view(entry->d_name).substr(0, prefix.size()) != prefix) continue;
+    const int fd = ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlinkat(dir_fd, entry->d_name, 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
 
 SafeFileCalls& SafeFileCallsForTesting() {
   static SafeFileCalls calls{::fsync, ::renameat, ::renameat2, true};
@@ -47,7 +74,7 @@ std::string TemporaryName() {
   unsigned long long v = (static_cast<unsigned long long>(::getpid()) << 32) ^
                          static_cast<unsigned long long>(now.tv_nsec) ^ (counter.fetch_add(1) * 0x9E3779B9ull);
   static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::string name = ".vorlane-save-";
+  std::string name = kTemporaryPrefix;
   for (int i = 0; i < 6; ++i, v /= 62) name += kChars[v % 62];
   return name;
 }
@@ -125,6 +152,7 @@ void SafeFileWriter::CreateTemporary() {
   if (SafeFileCallsForTesting().unnamed_temporary) {
     fd_ = ::openat(folder_fd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd_ >= 0) {
+      ::flock(fd_, LOCK_EX | LOCK_NB);  // for the moments it has a temporary name
       mode_ = Mode::UnnamedTemporary;
       return;
     }
@@ -136,6 +164,9 @@ void SafeFileWriter::CreateTemporary() {
     const RemovalSignalsHeld held;
     fd_ = ::openat(folder_fd_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ >= 0) {
+      // Held while the save runs: a later run finds a temporary file whose
+      // lock is free only when its save was ended by kill -9.
+      ::flock(fd_, LOCK_EX | LOCK_NB);
       temp_name_ = std::move(name);
       temp_ticket_ = RememberTemporaryFile(folder_fd_, temp_name_);
       return;

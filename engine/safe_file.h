@@ -102,6 +102,12 @@ struct SafeFileCalls {
 };
 SafeFileCalls& SafeFileCallsForTesting();
 
+// Removes the named temporary files that saves of programs ended by kill -9
+// left in the folder: a save holds a lock on its temporary file while it
+// runs, so one whose lock is free has nobody left to finish it. Where the
+// file system has unnamed temporary files (almost always) there are none.
+void RemoveStaleTemporaries(const std::string& folder);
+
 // A write that a caught signal interrupts is tried again, unless check (when
 // set) says the program is ending: a write blocked on a pipe that nobody
 // reads then fails with the write error instead of holding the program.

@@ -22,6 +22,7 @@
 #include "pairs_file.h"
 #include "picture_encoder.h"
 #include "run_registry.h"
+#include "safe_file.h"
 #include "save_target.h"
 #include "set_plan.h"
 #include "set_writer.h"
@@ -45,6 +46,17 @@ struct FileStage {
 // creatable in its folder, or the file there writable.
 void CheckTargets(const SetPlan& plan, FileStage& stage) {
   SaveTargetCheck check;
+  // Temporary files of runs that kill -9 ended go first.
+  std::set<std::string> folders;
+  const auto clean = [&](const std::string& key) {
+    const std::string folder = key.substr(0, key.find_last_of('/') + 1);
+    if (folders.insert(folder).second) RemoveStaleTemporaries(folder);
+  };
+  for (const Picture& p : plan.pictures) {
+    clean(p.key);
+    if (!p.pairs_key.empty()) clean(p.pairs_key);
+  }
+  if (!plan.manifest_key.empty()) clean(plan.manifest_key);
   stage.option = "out";
   for (const Picture& p : plan.pictures) check.Check(p.file);
   stage.option = "pairs";
