@@ -135,9 +135,10 @@ bool MayCreateIn(const std::string& folder) {
 
 }  // namespace
 
-void SaveTargetCheck::Check(const std::string& name) {
+void SaveTargetCheck::Check(const std::string& name) { Check(name, FindSaveTarget(name)); }
+
+void SaveTargetCheck::Check(const std::string& name, const std::optional<SaveTarget>& target) {
   const auto cannot_create = [&] { return Failure(msg::CannotCreate(name)); };
-  const std::optional<SaveTarget> target = FindSaveTarget(name);
   if (!target) throw cannot_create();
   if (target->exists) {
     if (S_ISDIR(target->st.st_mode)) throw cannot_create();

@@ -37,6 +37,8 @@ class SaveTargetCheck {
  public:
   // Fails with "ファイル %s を作成できません" where the save would.
   void Check(const std::string& name);
+  // The same for the target already found for the name.
+  void Check(const std::string& name, const std::optional<SaveTarget>& target);
 
  private:
   std::set<std::string> creatable_folders_;

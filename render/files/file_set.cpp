@@ -13,26 +13,17 @@ namespace {
 
 // The file a name finally reaches, found as a save will find it; a name that
 // reaches none (a missing folder) is taken as written, made absolute, so
-// that two such names of one file still meet. The save refuses those later.
-std::optional<SaveTarget> KeyOf(const std::string& name, std::string& key) {
-  std::optional<SaveTarget> target = FindSaveTarget(name);
-  if (target) {
-    key = target->path;
-    return target;
-  }
+// that two such names of one file still meet.
+std::string KeyOf(const std::string& name, const std::optional<SaveTarget>& target) {
+  if (target) return target->path;
   std::error_code ec;
   const fs::path absolute = fs::absolute(name, ec);
-  key = ec ? name : absolute.lexically_normal().string();
-  return target;
+  return ec ? name : absolute.lexically_normal().string();
 }
 
 }  // namespace
 
-std::string PathKey(const std::string& name) {
-  std::string key;
-  KeyOf(name, key);
-  return key;
-}
+std::string PathKey(const std::string& name) { return KeyOf(name, FindSaveTarget(name)); }
 
 std::string FileSet::Owner::Describe(bool numbered) const {
   switch (kind) {
@@ -44,10 +35,9 @@ std::string FileSet::Owner::Describe(bool numbered) const {
   return name;
 }
 
-std::string FileSet::Claim(const std::string& name, const Owner& owner,
+std::string FileSet::Claim(const std::string& name, const std::optional<SaveTarget>& target, const Owner& owner,
                            const std::function<void(const Owner&)>& refuse) {
-  std::string key;
-  const std::optional<SaveTarget> target = KeyOf(name, key);
+  const std::string key = KeyOf(name, target);
   if (const auto it = by_key_.find(key); it != by_key_.end()) refuse(it->second);
   // Two names of one file with several hard links: one device and inode.
   if (target && target->exists && target->st.st_nlink >= 2) {

@@ -9,9 +9,12 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
+
+#include "save_target.h"
 
 namespace vorlane::render {
 
@@ -28,10 +31,11 @@ class FileSet {
     std::string Describe(bool numbered) const;
   };
 
-  // Claims the file that name reaches. When an earlier claim holds that file,
-  // refuse(earlier owner) is called, which throws. Gives the file's key: its
-  // absolute, normalised path.
-  std::string Claim(const std::string& name, const Owner& owner, const std::function<void(const Owner&)>& refuse);
+  // Claims the file that name reaches (target: FindSaveTarget's answer for
+  // it). When an earlier claim holds that file, refuse(earlier owner) is
+  // called, which throws. Gives the file's key: its absolute, normalised path.
+  std::string Claim(const std::string& name, const std::optional<SaveTarget>& target, const Owner& owner,
+                    const std::function<void(const Owner&)>& refuse);
 
   void Reserve(size_t names) { by_key_.reserve(names); }
 

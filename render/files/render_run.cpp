@@ -41,45 +41,6 @@ struct FileStage {
   std::string option = "out";
 };
 
-// Refuses, before anything is drawn, a name that the save would refuse: each
-// is followed as the save will follow it (links, ".."), and a file must be
-// creatable in its folder, or the file there writable.
-void CheckTargets(const SetPlan& plan, FileStage& stage) {
-  SaveTargetCheck check;
-  // Temporary files of runs that kill -9 ended go first.
-  std::set<std::string> folders;
-  const auto clean = [&](const std::string& key) {
-    const std::string folder = key.substr(0, key.find_last_of('/') + 1);
-    if (folders.insert(folder).second) RemoveStaleTemporaries(folder);
-  };
-  for (const Picture& p : plan.pictures) {
-    clean(p.key);
-    if (!p.pairs_key.empty()) clean(p.pairs_key);
-  }
-  if (!plan.manifest_key.empty()) clean(plan.manifest_key);
-  stage.option = "out";
-  for (const Picture& p : plan.pictures) check.Check(p.file);
-  stage.option = "pairs";
-  for (const Picture& p : plan.pictures) {
-    if (!p.pairs_file.empty()) check.Check(p.pairs_file);
-  }
-  stage.option = "manifest";
-  if (!plan.manifest.empty()) check.Check(plan.manifest);
-  stage.option = "out";
-}
-
-// Refuses a picture name whose extension names no format this installation
-// writes, before anything is written.
-void CheckFormats(const SetPlan& plan) {
-  for (const Picture& p : plan.pictures) {
-    if (!PictureFormatOf(p.file)) {
-      throw OptionError("out", "'" + p.file +
-                                   "' is not a format vorlane-render writes; end the name in .bmp, .png, "
-                                   ".tif or .tiff");
-    }
-  }
-}
-
 // What a worker learns of picture number index while making it, read on the
 // calling thread once the picture is in place.
 struct PictureNotes {
@@ -241,10 +202,8 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
       return kExitOk;
     }
     const uint32_t seed = options.picture.seed ? *options.picture.seed : seeds.NewSeed();
-    plan = PlanSet(options, seed);
+    plan = PlanSet(options, seed, &stage.option);
     checked = {plan.values, plan.levels};
-    CheckFormats(plan);
-    CheckTargets(plan, stage);
     // No other run writes any of these files meanwhile; then the old
     // manifest, if any, may be replaced only when it records nothing but
     // this set's files.

@@ -36,10 +36,15 @@ struct SetPlan {
 };
 
 // Checks the picture settings (CheckPicture: Failure naming its fields,
-// OptionError), lays out the set from the seed S, and refuses (OptionError,
-// UsageError) a set whose names would put two of its files in one file: two
-// pictures, a picture and a pairs file, the manifest and either. A PNG side
-// above what PNG takes is refused too (Failure).
-SetPlan PlanSet(const Options& options, uint32_t seed);
+// OptionError), lays out the set from the seed S, and checks every name as
+// it comes, so that a refusal answers at once whatever the set's size: its
+// format (OptionError), that the save could write it (Failure "ファイル %s
+// を作成できません"; *file_option then names the option of the file: "out",
+// "pairs" or "manifest"), and that no two of the set's files are one file
+// (OptionError, UsageError: two pictures, a picture and a pairs file, the
+// manifest and either). A PNG side above what PNG takes is refused too
+// (Failure). The temporary files that runs ended by kill -9 left in the
+// set's folders are removed.
+SetPlan PlanSet(const Options& options, uint32_t seed, std::string* file_option = nullptr);
 
 }  // namespace vorlane::render

@@ -285,6 +285,9 @@ TEST_P(RenderNameCollision, IsRefusedWhilePlanning) {
   testing::fs::create_directory(dir / "real");
   testing::fs::create_directory_symlink(dir / "real", dir / "spiral");
   testing::fs::create_directory_symlink(dir / "real", dir / "parallel");
+  // Folders that ".." leaves again: each name must reach its file.
+  testing::fs::create_directory(dir / "d0");
+  testing::fs::create_directory(dir / "d1");
   std::vector<std::string> args;
   for (const std::string& a : GetParam().args) args.push_back(at(a));
   try {
@@ -293,7 +296,7 @@ TEST_P(RenderNameCollision, IsRefusedWhilePlanning) {
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(Spelled(e), at(GetParam().message));
   }
-  EXPECT_EQ(dir.Listing(), (std::set<std::string>{"real", "spiral", "parallel"}));
+  EXPECT_EQ(dir.Listing(), (std::set<std::string>{"real", "spiral", "parallel", "d0", "d1"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -322,12 +325,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RenderSetPlan, DefaultManifestBesideAPictureNamedLikeItIsRefused) {
   TempDir dir;
+  testing::fs::create_directory(dir / "sub0");
+  testing::fs::create_directory(dir / "sub1");
   try {
     PlanSet(SetOptions({"--repeat", "2", "--out", dir / "sub{n}/manifest.csv"}), 0);
     FAIL() << "accepted";
   } catch (const std::runtime_error& e) {
-    EXPECT_EQ(Spelled(e), "the manifest '" + (dir / "sub0/manifest.csv") + "' would overwrite picture 1 '" +
-                              (dir / "sub0/manifest.csv") + "'; choose another name with --manifest");
+    // A picture named as the default manifest is no picture format: it is
+    // refused as such, before it could meet the manifest.
+    EXPECT_EQ(Spelled(e), "--out: '" + (dir / "sub0/manifest.csv") +
+                              "' is not a format vorlane-render writes; end the name in .bmp, .png, .tif or .tiff");
   }
 }
 
