@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ctrl_c.h"
 #include "failure.h"
 #include "messages.h"
 #include "one_picture.h"
@@ -81,10 +82,24 @@ Call ReadSettings(const std::string& function, const py::kwargs& kwargs) {
 
 render::OnePicture Draw(const render::PictureSettings& settings, bool with_pairs) {
   render::OnePicture drawn;
+  bool cancelled = false;
   {
+    const CancelOnCtrlC ctrl_c;
     // Everything in here is the core's C++ on objects of this call.
     py::gil_scoped_release release;
-    drawn = render::DrawOnePicture(settings, with_pairs);
+    try {
+      drawn = render::DrawOnePicture(settings, with_pairs, ctrl_c.flag());
+    } catch (const DrawCancelled&) {
+      cancelled = true;
+    }
+  }
+  if (cancelled) {
+    // Python's handler has the signal: its KeyboardInterrupt (or whatever the
+    // program's handler raises); a thread other than the main one gets
+    // KeyboardInterrupt itself.
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    PyErr_SetNone(PyExc_KeyboardInterrupt);
+    throw py::error_already_set();
   }
   // Settings that make no stimulus, as Python warnings of the calling line
   // (errors where the caller asked for that).
@@ -128,10 +143,9 @@ py::dict PairColumns(const std::vector<render::PairRecord>& pairs) {
   columns["angle"] = Column<double>(pairs, [](const PairRecord& r) { return r.angle; });
   columns["signal"] = Column<bool>(pairs, [](const PairRecord& r) { return r.signal; });
   columns["drawn"] = Column<bool>(pairs, [](const PairRecord& r) { return r.drawn; });
-  py::list words;
-  for (const PairRecord& r : pairs) words.append(render::PolarityWord(r.polarity));
-  // An array of str, as the pairs file writes the polarity.
-  columns["polarity"] = py::module_::import("numpy").attr("array")(words, "dtype"_a = "U11");
+  // Small codes, the names in vorlane.POLARITIES: one byte a pair, where a
+  // string would take 44.
+  columns["polarity"] = Column<uint8_t>(pairs, [](const PairRecord& r) { return r.polarity; });
   return columns;
 }
 
@@ -192,8 +206,9 @@ the grid (column by column, rows inner), as the columns of vorlane-render's
 pairs file: column, row, dot_x, dot_y, partner_x, partner_y, p1_x, p1_y, p2_x,
 p2_y (int32, pixels from the top-left corner; P1 is the turned partner and P2
 the turned dot, each the top-left corner of its square), angle (float64,
-degrees), signal and drawn (bool), polarity (str: black, white, black-white or
-white-black, P1's colour first).
+degrees), signal and drawn (bool), polarity (uint8 codes of
+vorlane.POLARITIES: 0 black, 1 white, 2 black-white, 3 white-black, P1's
+colour first; numpy.array(vorlane.POLARITIES)[codes] gives the words).
 
 Takes the same settings as render(); with the same seed it describes the same
 picture. return_seed=True returns (columns, seed).)";
@@ -221,6 +236,11 @@ PYBIND11_MODULE(vorlane, m) {
       PyErr_SetObject(PyExc_ValueError, python::MessageText(e.what()).ptr());
     }
   });
+  // The polarity codes of pairs(), by code: "black", "white", "black-white",
+  // "white-black" (P1's colour first).
+  py::tuple polarities(4);
+  for (uint8_t code = 0; code < 4; ++code) polarities[code] = render::PolarityWord(code);
+  m.attr("POLARITIES") = polarities;
   m.def("render", &python::Render, python::kRenderDoc);
   m.def("pairs", &python::Pairs, python::kPairsDoc);
 }

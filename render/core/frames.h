@@ -28,6 +28,7 @@ inline constexpr uint32_t kMaxFrames = 100'000;
 // Checks the settings (as DrawOnePicture does) and draws count frames (1 to
 // kMaxFrames; OptionError otherwise, named "frames"): frame f is the picture
 // of the settings with seed FrameSeed(seed, f).
-FrameSequence DrawFrames(const PictureSettings& settings, uint32_t count);
+// A cancel flag as DrawOnePicture takes it is looked at between frames too.
+FrameSequence DrawFrames(const PictureSettings& settings, uint32_t count, const std::atomic<int>* cancel = nullptr);
 
 }  // namespace vorlane::render

@@ -116,6 +116,18 @@ std::optional<Warning> PartnersWarning(const Stimulus& stimulus, const StimulusS
                  std::to_string(values.ShiftDistance) + " puts every partner point outside the canvas"};
 }
 
+std::optional<Warning> NothingDrawnWarning(const Stimulus& stimulus, const PictureSettings& settings,
+                                           const StimulusSettings& values) {
+  if (stimulus.pairs_drawn > 0 || values.BlockSizeX == 0 || values.BlockSizeY == 0) return std::nullopt;
+  if (values.CanvasWidth / values.BlockSizeX <= 0 || values.CanvasHeight / values.BlockSizeY <= 0) return std::nullopt;
+  if (settings.research.aperture_inner > 0) {
+    return Warning{"aperture-inner", std::to_string(settings.research.aperture_inner) +
+                                         " leaves no room for a pair: the picture shows no dot"};
+  }
+  return Warning{"field",
+                 std::string(FieldShapeName(settings.field_shape)) + " takes no pair of the picture: it shows no dot"};
+}
+
 std::string DescribeWarning(const Warning& warning, Spelling spelling) {
   return Spell(warning.option, spelling) + ": " + warning.text;
 }

@@ -48,6 +48,11 @@ std::vector<Warning> SettingsWarnings(const PictureSettings& settings, const Che
 // on the canvas.
 std::optional<Warning> PartnersWarning(const Stimulus& stimulus, const StimulusSettings& values);
 
+// After a picture: a warning when it draws no pair at all (an inner aperture
+// larger than the field, say), though its grid has cells.
+std::optional<Warning> NothingDrawnWarning(const Stimulus& stimulus, const PictureSettings& settings,
+                                           const StimulusSettings& values);
+
 // "--sn-ratio: 150 is above 100; ..." or "sn_ratio: 150 is above 100; ...".
 std::string DescribeWarning(const Warning& warning, Spelling spelling);
 

@@ -63,7 +63,7 @@ PictureSettings SettingsOfKeywords(const std::vector<std::pair<std::string, Opti
   return std::move(options.picture);
 }
 
-OnePicture DrawOnePicture(const PictureSettings& settings, bool with_pairs) {
+OnePicture DrawOnePicture(const PictureSettings& settings, bool with_pairs, const std::atomic<int>* cancel) {
   if (settings.stimuli.size() > 1) {
     throw OptionError("stimulus", "one picture has one stimulus type, not " + std::to_string(settings.stimuli.size()));
   }
@@ -82,8 +82,12 @@ OnePicture DrawOnePicture(const PictureSettings& settings, bool with_pairs) {
     // type): reading them costs more than the draw.
     StimulusDrawer& drawer = DrawerFor(settings);
     const uint32_t type_bit = 1u << spec.stimulus;
+    drawer.SetCancel(cancel);
     result.stimulus = drawer.Draw(spec, true, with_pairs || !(kept.types_checked & type_bit));
+    drawer.SetCancel(nullptr);
     kept.types_checked |= type_bit;
+    // A large picture's memory is not held for the next call.
+    if (int64_t{checked.values.CanvasWidth} * checked.values.CanvasHeight > kKeptPixels) kept = KeptDrawer{};
   } catch (...) {
     // A draw that fails leaves no drawer behind, so that nothing of it can
     // reach a later picture.
@@ -92,6 +96,8 @@ OnePicture DrawOnePicture(const PictureSettings& settings, bool with_pairs) {
   }
   result.warnings = SettingsWarnings(settings, checked);
   if (auto partners = PartnersWarning(result.stimulus, checked.values)) result.warnings.push_back(*partners);
+  if (auto nothing = NothingDrawnWarning(result.stimulus, settings, checked.values))
+    result.warnings.push_back(*nothing);
   return result;
 }
 

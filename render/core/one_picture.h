@@ -4,6 +4,7 @@
 // the browser build) reach the core. The same settings give the same
 // picture, pixel for pixel, as the PNG that vorlane-render writes for them,
 // and the same pairs as its pairs file.
+#include <atomic>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -46,6 +47,13 @@ struct OnePicture {
 // for a value that makes no picture, a list of stimulus types or an SN range
 // among them. Touches no file and no shared
 // state: any number of threads may call it at once.
-OnePicture DrawOnePicture(const PictureSettings& settings, bool with_pairs);
+// A flag, when given, is looked at while the picture is drawn: once it is not
+// 0 the draw stops with DrawCancelled (a Ctrl-C in the calling program).
+// The memory of a picture larger than kKeptPixels is given back after it.
+OnePicture DrawOnePicture(const PictureSettings& settings, bool with_pairs, const std::atomic<int>* cancel = nullptr);
+
+// Pictures up to this many pixels keep their drawer's memory for the next
+// call (a staircase's pictures); larger ones give it back.
+inline constexpr int64_t kKeptPixels = 4'000'000;
 
 }  // namespace vorlane::render

@@ -273,16 +273,18 @@ void StimulusDrawer::DrawResearchPicture() {
       stamp_size_ = s.DotSize;
       stamp_made_ = true;
     }
+    // A dot costs the pixels it covers on the canvas: its stamp is clipped to
+    // the canvas before it is walked.
     const auto blend = [&](int32_t x, int32_t y, double dot_level) {
       const int64_t x0 = int64_t{x} + stamp_.left, y0 = int64_t{y} + stamp_.top;
-      for (int32_t j = 0; j < stamp_.height; ++j) {
-        const int64_t py = y0 + j;
-        if (py < 0 || py >= height) continue;
-        for (int32_t i = 0; i < stamp_.width; ++i) {
-          const int64_t px = x0 + i;
-          if (px < 0 || px >= width) continue;
-          const double a = stamp_.alpha[size_t(j) * size_t(stamp_.width) + size_t(i)];
-          double& v = levels_[size_t(py) * size_t(width) + size_t(px)];
+      const int64_t j_first = std::max<int64_t>(0, -y0), j_last = std::min<int64_t>(stamp_.height, height - y0);
+      const int64_t i_first = std::max<int64_t>(0, -x0), i_last = std::min<int64_t>(stamp_.width, width - x0);
+      for (int64_t j = j_first; j < j_last; ++j) {
+        const float* alpha = stamp_.alpha.data() + size_t(j) * size_t(stamp_.width);
+        double* row = levels_.data() + size_t(y0 + j) * size_t(width) + size_t(x0);
+        for (int64_t i = i_first; i < i_last; ++i) {
+          const double a = alpha[i];
+          double& v = row[i];
           v += (dot_level - v) * a;
         }
       }

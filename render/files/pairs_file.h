@@ -2,6 +2,7 @@
 // The pairs file of a picture (--pairs): a CSV with one row per cell, enough
 // to draw the same stimulus as vectors elsewhere or to analyse responses per
 // dipole.
+#include <functional>
 #include <string>
 
 #include "stimulus.h"
@@ -13,5 +14,9 @@ namespace vorlane::render {
 // black-white or white-black (P1's colour first); the angle in degrees,
 // shortest exact decimal form.
 std::string PairsText(const Stimulus& stimulus);
+
+// The same text, a piece at a time (about 64 KB each) to the sink, so that a
+// large file is never whole in memory.
+void WritePairsText(const Stimulus& stimulus, const std::function<void(const char*, size_t)>& sink);
 
 }  // namespace vorlane::render

@@ -1,9 +1,12 @@
 #include "render_run.h"
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <new>
 #include <optional>
@@ -46,7 +49,7 @@ struct FileStage {
 struct PictureNotes {
   int64_t pairs_drawn = 0;
   int64_t signal_pairs_drawn = 0;
-  std::optional<Warning> warning;  // for the first picture of each stimulus type
+  std::vector<Warning> warnings;  // for the first picture of each stimulus type
 };
 
 // One worker's drawer and encoder. Without a research option the file holds
@@ -74,7 +77,13 @@ class StimulusMaker : public PictureMaker {
     PictureNotes& notes = notes_[index];  // this worker's alone until the picture is handed over
     notes.pairs_drawn = stimulus.pairs_drawn;
     notes.signal_pairs_drawn = stimulus.signal_pairs_drawn;
-    if (warn_at_[index]) notes.warning = PartnersWarning(stimulus, plan_.values);
+    if (warn_at_[index]) {
+      notes.warnings.clear();
+      if (auto partners = PartnersWarning(stimulus, plan_.values)) notes.warnings.push_back(*partners);
+      if (auto nothing = NothingDrawnWarning(stimulus, options_.picture, plan_.values)) {
+        notes.warnings.push_back(*nothing);
+      }
+    }
     files.resize(pairs_ ? 2 : 1);
     files[0].name = p.file;
     // Each file that has room for text carries its own record.
@@ -85,9 +94,11 @@ class StimulusMaker : public PictureMaker {
       encoder_.Encode(drawer_.Surface(), p.file, files[0].bytes, &record);
     }
     if (pairs_) {
-      const std::string text = PairsText(stimulus);
+      // Streamed into its file: a pairs file may be larger than the memory
+      // the program has to spare.
       files[1].name = p.pairs_file;
-      files[1].bytes.assign(text.begin(), text.end());
+      files[1].bytes.clear();
+      files[1].stream = [&stimulus](const OutputFile::Sink& sink) { WritePairsText(stimulus, sink); };
     }
   }
 
@@ -114,6 +125,21 @@ int ProcessorCount() {
 // for a research picture, its levels) stays within what one worker of the
 // largest size takes, so that a set that fits in memory with one job fits
 // with many.
+// The stack a new thread reserves.
+uint64_t ThreadStackBytes() {
+  rlimit stack{};
+  if (::getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY) return stack.rlim_cur;
+  return uint64_t{8} << 20;
+}
+
+// The address space the process holds now.
+uint64_t AddressSpaceBytes() {
+  std::ifstream statm("/proc/self/statm");
+  uint64_t pages = 0;
+  statm >> pages;
+  return pages * uint64_t(::sysconf(_SC_PAGESIZE));
+}
+
 int Jobs(const Options& options, const SetPlan& plan, bool pairs_files) {
   const uint64_t asked = options.set.jobs > 0 ? options.set.jobs : uint64_t(ProcessorCount());
   const StimulusSettings& v = plan.values;
@@ -129,7 +155,20 @@ int Jobs(const Options& options, const SetPlan& plan, bool pairs_files) {
   if (pairs_files) per_worker += cell_count * 128u;
   // The scratch surface, the levels as doubles and the grey picture.
   if (options.picture.research.ChangesPicture()) per_worker += pixels * (4u + 8u + 1u);
-  const uint64_t budget = std::max<uint64_t>(DrawingSurface::kMaxPixelBytes * 2u, per_worker);
+  // Each worker's thread reserves its stack, which counts against a limit on
+  // the address space.
+  per_worker += ThreadStackBytes();
+  uint64_t budget = std::max<uint64_t>(DrawingSurface::kMaxPixelBytes * 2u, per_worker);
+  // A limit on the address space (ulimit -v) holds what the process has
+  // already and what its other threads reserve: the workers take at most
+  // half of what is left, so that a set that fits with one job fits with
+  // many.
+  rlimit space{};
+  if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+    const uint64_t used = AddressSpaceBytes() + 10u * ThreadStackBytes();  // the flush threads and the rest
+    const uint64_t left = space.rlim_cur > used ? space.rlim_cur - used : 0;
+    budget = std::min(budget, left / 2);
+  }
   return int(std::clamp<uint64_t>(std::min(asked, budget / per_worker), 1, std::max<size_t>(plan.pictures.size(), 1)));
 }
 
@@ -155,8 +194,8 @@ void DrawAndWrite(const Options& options, const SetPlan& plan, const std::string
       [&](size_t n) {
         const size_t k = n - 1;
         written = n;
-        if (notes[k].warning) {
-          err << kProgram << ": warning: " << DescribeWarning(*notes[k].warning, Spelling::CommandLine) << '\n';
+        for (const Warning& warning : notes[k].warnings) {
+          err << kProgram << ": warning: " << DescribeWarning(warning, Spelling::CommandLine) << '\n';
         }
         if (journal) {
           stage.option = "manifest";

@@ -191,11 +191,20 @@ class ParallelSet {
           file.name = outputs[j].name;
           try {
             file.writer = SafeFileWriter::ForReplace(file.name);
-            if (file.writer) {
-              file.writer->Write(outputs[j].bytes.data(), outputs[j].bytes.size());
+            OutputFile& output = outputs[j];
+            if (file.writer && output.stream) {
+              output.stream([&](const char* data, size_t size) { file.writer->Write(data, size); });
               ++slot.unflushed;
+            } else if (file.writer) {
+              file.writer->Write(output.bytes.data(), output.bytes.size());
+              ++slot.unflushed;
+            } else if (output.stream) {
+              // Written in place in its turn: kept until then.
+              file.bytes.clear();
+              output.stream(
+                  [&](const char* data, size_t size) { file.bytes.insert(file.bytes.end(), data, data + size); });
             } else {
-              file.bytes = std::move(outputs[j].bytes);
+              file.bytes = std::move(output.bytes);
             }
           } catch (...) {
             file.writer.reset();

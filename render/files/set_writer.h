@@ -26,6 +26,10 @@ namespace vorlane::render {
 struct OutputFile {
   std::string name;
   std::vector<uint8_t> bytes;
+  // Instead of bytes, for a large file: writes the content piece by piece to
+  // the sink it is given, so that it is never whole in memory.
+  using Sink = std::function<void(const char* data, size_t size)>;
+  std::function<void(const Sink&)> stream;
 };
 
 // Draws and encodes pictures; one per worker, used by that worker alone.

@@ -228,3 +228,52 @@ def test_drawing_a_picture_touches_no_file(tmp_path):
     end = next(i for i, line in enumerate(calls) if "<<end>>" in line)
     touched = [line for line in calls[start + 1 : end] if "write(" not in line]
     assert touched == []
+
+
+def run_python(script):
+    """Runs a script with this build's module in a fresh interpreter; returns its standard output."""
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, env=dict(os.environ))
+    assert done.returncode == 0, done.stderr
+    return done.stdout
+
+
+def test_ctrl_c_ends_a_long_draw_at_once():
+    # A picture that takes seconds to draw (4000 x 4000, Gaussian dots of 40):
+    # Ctrl-C a moment into it raises KeyboardInterrupt within moments, not
+    # when the draw is done (the bound is far above the few milliseconds it
+    # takes and far below the draw). The module works on after it.
+    script = (
+        "import os, signal, threading, time, vorlane\n"
+        "settings = dict(canvas_width=4000, canvas_height=4000, dot_shape='gaussian', dot_size=40, background=128)\n"
+        "sent = []\n"
+        "def ctrl_c():\n"
+        "    time.sleep(0.3); sent.append(time.perf_counter()); os.kill(os.getpid(), signal.SIGINT)\n"
+        "threading.Thread(target=ctrl_c).start()\n"
+        "try:\n"
+        "    vorlane.render(**settings, seed=1)\n"
+        "    print('finished')\n"
+        "except KeyboardInterrupt:\n"
+        "    print('interrupted', time.perf_counter() - sent[0])\n"
+        "print(vorlane.render(seed=1).shape)\n"
+    )
+    lines = run_python(script).split("\n")
+    assert lines[0].startswith("interrupted"), lines
+    assert float(lines[0].split()[1]) < 1.0
+    assert lines[1] == "(600, 600)"
+
+
+def test_the_memory_of_a_large_picture_is_given_back():
+    script = (
+        "import vorlane\n"
+        "def resident():\n"
+        "    for line in open('/proc/self/status'):\n"
+        "        if line.startswith('VmRSS:'): return int(line.split()[1]) * 1024\n"
+        "vorlane.render(seed=1)\n"
+        "before = resident()\n"
+        "picture = vorlane.render(canvas_width=4000, canvas_height=4000, dot_shape='gaussian', background=128, seed=1)\n"
+        "del picture\n"
+        "print(resident() - before)\n"
+    )
+    # The picture and its levels take 160 MB while it is drawn; afterwards the
+    # process holds little more than before.
+    assert int(run_python(script)) < 32 * 2**20

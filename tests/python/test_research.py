@@ -56,7 +56,8 @@ def test_pairs_are_the_renderers_pairs_file(renderer, tmp_path, settings):
     assert all(len(values) == len(rows) for values in columns.values())
     for name, values in columns.items():
         if name == "polarity":
-            assert values.tolist() == [row[name] for row in rows]
+            assert values.dtype == numpy.uint8
+            assert [vorlane.POLARITIES[code] for code in values] == [row[name] for row in rows]
         elif name in ("signal", "drawn"):
             assert values.dtype == bool
             assert values.tolist() == [row[name] == "1" for row in rows], name
@@ -113,7 +114,7 @@ def test_exact_coherence_counts_and_nests_signal_pairs():
 def test_a_grid_without_cells_has_no_pairs():
     columns = vorlane.pairs(canvas_width=5, block_size_x=10, seed=1)
     assert all(len(values) == 0 for values in columns.values())
-    assert columns["polarity"].dtype.kind == "U"
+    assert columns["polarity"].dtype == numpy.uint8
 
 
 def test_the_renderers_warnings_are_user_warnings():

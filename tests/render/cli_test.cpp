@@ -183,6 +183,11 @@ TEST(RenderProgram, EmptyCanvasRefusedNonsenseWarned) {
                                        "1", "--out", dir / "white.png"});
   EXPECT_EQ(invisible.status, 0);
   EXPECT_EQ(invisible.err, "vorlane-render: warning: --polarity: white dots on a background of 255 do not show\n");
+  const auto blank = RunInProcess({"--canvas-width", "40", "--canvas-height", "40", "--aperture-inner", "30",
+                                   "--background", "128", "--seed", "1", "--out", dir / "blank.png"});
+  EXPECT_EQ(blank.status, 0);
+  EXPECT_EQ(blank.err,
+            "vorlane-render: warning: --aperture-inner: 30 leaves no room for a pair: the picture shows no dot\n");
 }
 
 TEST(RenderProgram, HelpGoesToStandardOutput) {

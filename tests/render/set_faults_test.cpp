@@ -82,6 +82,36 @@ TEST(RenderSetFaults, NamesThatReachOneFileAreRefused) {
   EXPECT_EQ(ReadAll(dir / "m2.csv"), "pairs");
 }
 
+// A refused name is refused as it is laid out, whatever the set's size: a
+// million pictures do not have to be planned first. (The refusal names the
+// first picture, which only a check as it comes can.)
+TEST(RenderSetFaults, ARefusedNameAnswersAtTheFirstPicture) {
+  TempDir dir;
+  const auto jpeg = RunProgram({"--sn-ratio", "0:999999:1", "--out", dir / "x{sn}.jpg"}, dir);
+  EXPECT_EQ(jpeg.status, 2);
+  EXPECT_EQ(FirstLine(jpeg.err), "vorlane-render: --out: '" + (dir / "x0.jpg") +
+                                     "' is not a format vorlane-render writes; end the name in .bmp, .png, .tif or "
+                                     ".tiff");
+  const auto missing = RunProgram({"--sn-ratio", "0:999999:1", "--out", dir / "missing/x{sn}.png"}, dir);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(FirstLine(missing.err), "vorlane-render: --out: " + msg::CannotCreate(dir / "missing/x0.png") +
+                                        " (the file cannot be created: its folder is missing, it is a folder, or it "
+                                        "may not be written)");
+  EXPECT_TRUE(dir.Listing().empty());
+}
+
+// A set that fits in the memory the process may use with one job fits with
+// many: the jobs are as many as fit beside each other.
+TEST(RenderSetFaults, JobsFitTheAddressSpaceTheProcessMayUse) {
+  TempDir dir;
+  const auto run = RunProgram({"--repeat", "40", "--jobs", "256", "--seed", "1", "--out", dir / "p{n}.png"}, dir, [] {
+    const rlimit one_gigabyte{rlim_t{1} << 30, rlim_t{1} << 30};
+    ::setrlimit(RLIMIT_AS, &one_gigabyte);
+  });
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.Listing().size(), 41u);
+}
+
 // Runs the program as an ordinary user where the tests run as root.
 void AsOrdinaryUser() {
   if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);

@@ -208,7 +208,7 @@ class WindowCheckingMaker : public PictureMaker {
     if (index >= window_ && !std::filesystem::exists(pictures_[index - window_].file)) ++too_early_;
     std::this_thread::sleep_for(std::chrono::microseconds(200 * (index % 3)));
     files.resize(1);
-    files[0] = {p.file, {'P'}};
+    files[0] = {p.file, {'P'}, {}};
   }
 
  private:
@@ -244,8 +244,8 @@ class TwoFileMaker : public PictureMaker {
   void Make(const Picture& p, size_t index, std::vector<OutputFile>& files) override {
     std::this_thread::sleep_for(std::chrono::milliseconds((index * 3) % 4));
     files.resize(2);
-    files[0] = {p.file, {'P', uint8_t('0' + index % 10)}};
-    files[1] = {p.file + ".pairs", {'Q', uint8_t('0' + index % 10)}};
+    files[0] = {p.file, {'P', uint8_t('0' + index % 10)}, {}};
+    files[1] = {p.file + ".pairs", {'Q', uint8_t('0' + index % 10)}, {}};
   }
 };
 
