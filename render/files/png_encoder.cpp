@@ -218,7 +218,11 @@ void Compress(const PackedRows& rows, std::vector<png_bytep>& row_pointers, Bloc
     return smaller;
   };
   const bool up_won = other.up && keep_smaller({PNG_FILTER_UP, Z_HUFFMAN_ONLY, Z_BEST_SPEED});
-  if (other.search || (other.up && !up_won)) keep_smaller({PNG_FILTER_NONE, Z_DEFAULT_STRATEGY, 6});
+  // Where the filter was worth trying, the search is too, even when the
+  // filter won: dots taller than two rows compress to about half with a full
+  // match search, which finds a whole dot one row up.
+  if (other.search || other.up) keep_smaller({PNG_FILTER_NONE, Z_DEFAULT_STRATEGY, 6});
+  (void)up_won;
 }
 
 void Layout(PackedRows& rows, int32_t width, int32_t height, int bit_depth, int channels) {

@@ -4,6 +4,7 @@
 #include "png_encoder.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -195,6 +196,88 @@ TEST(PngEncoder, FilesOfOtherSettingsAreNoLargerThanBefore) {
     EXPECT_LE(png.size(), QtPngSize(surface) + c.allowance) << c.name;
     EXPECT_TRUE(Pixels(Decode(png)) == surface.Pixels()) << c.name;
   }
+}
+
+// A PNG file's rows as stored: each with its filter byte, the image data
+// inflated; and the size of the compressed image data.
+struct StoredRows {
+  size_t stride = 0;  // bytes of a row, its filter byte not counted
+  std::vector<std::string> rows;
+  size_t compressed = 0;
+};
+StoredRows Stored(const std::vector<uint8_t>& png_bytes) {
+  const std::string png(png_bytes.begin(), png_bytes.end());
+  StoredRows stored;
+  std::string idat;
+  uint32_t width = 0, height = 0, depth = 0;
+  for (const auto& [type, data] : testing::PngChunks(png)) {
+    const auto word = [&](size_t at) {
+      return uint32_t(uint8_t(data[at])) << 24 | uint32_t(uint8_t(data[at + 1])) << 16 |
+             uint32_t(uint8_t(data[at + 2])) << 8 | uint32_t(uint8_t(data[at + 3]));
+    };
+    if (type == "IHDR") width = word(0), height = word(4), depth = uint8_t(data[8]);
+    if (type == "IDAT") idat += data;
+  }
+  stored.stride = (size_t(width) * depth + 7) / 8;
+  stored.compressed = idat.size();
+  std::string raw((stored.stride + 1) * height, '\0');
+  uLongf size = raw.size();
+  EXPECT_EQ(
+      uncompress(reinterpret_cast<Bytef*>(raw.data()), &size, reinterpret_cast<const Bytef*>(idat.data()), idat.size()),
+      Z_OK);
+  for (uint32_t y = 0; y < height; ++y) stored.rows.push_back(raw.substr(y * (stored.stride + 1), stored.stride + 1));
+  return stored;
+}
+
+// The same rows, each filtered against the row above (PNG's "Up") and
+// Huffman-coded: what the encoder's filtered attempt makes of them.
+size_t UpFilteredHuffmanSize(const StoredRows& stored) {
+  std::string raw_above(stored.stride, '\0'), filtered;
+  for (const std::string& row : stored.rows) {
+    // Undo the row's own filter (None or Up, the ones the encoder uses).
+    std::string raw = row.substr(1);
+    EXPECT_TRUE(row[0] == 0 || row[0] == 2) << int(row[0]);
+    if (row[0] == 2) {
+      for (size_t i = 0; i < raw.size(); ++i) raw[i] = char(uint8_t(raw[i]) + uint8_t(raw_above[i]));
+    }
+    filtered += char(2);
+    for (size_t i = 0; i < raw.size(); ++i) filtered += char(uint8_t(raw[i]) - uint8_t(raw_above[i]));
+    raw_above = raw;
+  }
+  z_stream z{};
+  deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15, 9, Z_HUFFMAN_ONLY);
+  std::string out(deflateBound(&z, filtered.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(filtered.data());
+  z.avail_in = uInt(filtered.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  deflate(&z, Z_FINISH);
+  const size_t size = z.total_out;
+  deflateEnd(&z);
+  return size;
+}
+
+// The attempts beyond the strategy each count where they win: dots a few
+// rows tall (6) store every row filtered against the row above; dots much
+// taller (12, blocks of 30) take the full search, which finds whole dots one
+// row up and gives about half the filtered file.
+TEST(PngEncoder, TallDotsTakeTheFilterOrTheSearchWhicheverIsSmaller) {
+  PngEncoder encoder;
+  std::vector<uint8_t> png;
+  DrawingSurface six;
+  WindowDraw({{{Field::DotSize, "6"}}, kSpiral, kDots, kCircular, 3}, six);
+  encoder.Encode(six, png);
+  const StoredRows filtered = Stored(png);
+  for (const std::string& row : filtered.rows) ASSERT_EQ(row[0], 2) << "each row filtered against the row above";
+
+  DrawingSurface twelve;
+  WindowDraw(
+      {{{Field::DotSize, "12"}, {Field::BlockSizeX, "30"}, {Field::BlockSizeY, "30"}}, kSpiral, kDots, kCircular, 3},
+      twelve);
+  encoder.Encode(twelve, png);
+  const StoredRows searched = Stored(png);
+  EXPECT_LT(double(searched.compressed), 0.7 * double(UpFilteredHuffmanSize(searched)));
+  EXPECT_TRUE(Pixels(Decode(png)) == twelve.Pixels());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "run_registry.h"
 #include "safe_file.h"
 #include "test_support.h"
 #include "version.h"
@@ -280,6 +281,33 @@ TEST(SetRecord, TemporaryFilesOfKilledRunsAreRemovedByTheNext) {
       RunInProcess({"--canvas-width", "20", "--canvas-height", "20", "--seed", "1", "--out", dir / "p.png"}).status, 0);
   ::close(held);
   EXPECT_EQ(dir.Listing(), (std::set<std::string>{".vorlane-save-Def456", "p.png"}));
+}
+
+// A run ended by kill -9 leaves its record of files; the next run that
+// would write one of them finds the record's lock free, removes it, and
+// goes on. A record whose run still holds its lock refuses.
+TEST(SetRecord, ARecordOfAKilledRunDoesNotRefuseTheNext) {
+  TempDir dir;
+  const std::string picture = dir / "p.png";
+  const std::string folder = RunRegistry::Folder();
+  std::filesystem::create_directories(folder);
+  const auto write_record = [&](const std::string& name) {
+    const uint64_t hash = KeyHash(picture);
+    WriteAll(folder + "/" + name, std::string(reinterpret_cast<const char*>(&hash), 8));
+    return folder + "/" + name;
+  };
+  const std::string dead = write_record("run-999999991-1");
+  ASSERT_EQ(RunInProcess({"--canvas-width", "20", "--canvas-height", "20", "--seed", "1", "--out", picture}).status, 0);
+  EXPECT_FALSE(std::filesystem::exists(dead));
+
+  const std::string alive = write_record("run-999999992-1");
+  const int held = ::open(alive.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const auto refused = RunInProcess({"--canvas-width", "20", "--canvas-height", "20", "--seed", "1", "--out", picture});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "vorlane-render: another run is writing '" + picture + "'; try again when it has ended\n");
+  ::close(held);
+  std::filesystem::remove(alive);
 }
 
 // Each PNG carries its record: the program, its settings and seed, and the

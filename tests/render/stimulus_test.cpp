@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "aperture.h"
 #include "dot_shapes.h"
 #include "option_table.h"
 #include "options.h"
@@ -100,6 +101,38 @@ TEST(ResearchPicture, LevelsExactForEveryPolarityAndContrast) {
 // The research picture draws squares and lines as the engine does: with
 // every pair a signal pair in the square field, the exact rule's picture is
 // the window's, byte for byte as BMP.
+// A level halfway between two bytes goes to the even one: a background of 253
+// at contrast 0.5 asks for a black dot of 126.5, which is 126 (half away from
+// zero would give 127), and 127.5 is 128.
+TEST(ResearchPicture, LevelsHalfwayRoundToEven) {
+  EXPECT_EQ(LevelByte(126.5), 126);
+  EXPECT_EQ(LevelByte(127.5), 128);
+  EXPECT_EQ(LevelByte(0.5), 0);
+  EXPECT_EQ(LevelByte(254.5), 254);
+  const Stimulus s =
+      Draw({"--background", "253", "--contrast", "0.5", "--canvas-width", "60", "--canvas-height", "60"});
+  std::set<uint8_t> levels(s.picture.levels.begin(), s.picture.levels.end());
+  EXPECT_EQ(levels, (std::set<uint8_t>{126, 253}));
+}
+
+// The soft edge lowers contrast as a raised cosine, 0.5 - 0.5 cos(pi d / W),
+// d the distance inside the edge: a quarter of the way in, 0.146 (a linear
+// ramp would give 0.25), halfway 0.5, three quarters 0.854.
+TEST(ResearchPicture, TheSoftEdgeIsARaisedCosine) {
+  // A square field of 200 x 200: the top edge's ramp down the middle column,
+  // pixel centres at d = 0.5, 1.5, ... inside; W = 8.
+  const std::vector<float> envelope = ApertureEnvelope(200, 200, false, 0, 8);
+  const auto at = [&](int32_t y) { return envelope[size_t(y) * 200 + 100]; };
+  for (int32_t y = 0; y < 8; ++y) {
+    const double d = y + 0.5;
+    EXPECT_NEAR(at(y), 0.5 - 0.5 * std::cos(3.14159265358979323846 * d / 8), 1e-6) << y;
+  }
+  EXPECT_NEAR(at(1), 0.5 - 0.5 * std::cos(3.14159265358979323846 * 1.5 / 8), 1e-6);
+  EXPECT_LT(at(1), 1.5 / 8 - 0.02);  // below the linear ramp in the first half
+  EXPECT_GT(at(6), 6.5 / 8 + 0.02);  // above it in the second
+  EXPECT_EQ(at(100), 1.0f);
+}
+
 TEST(ResearchPicture, SquaresAndLinesAreTheEnginesOwn) {
   TempDir dir;
   for (int32_t stimulus : {kSpiral, kParallel, kHyperbolic}) {
