@@ -184,7 +184,9 @@ constexpr std::array<GroupText, 8> kGroups{{
     {OptionGroup::Orientation, "Orientation and coherence:", ""},
     {OptionGroup::Seed, "Seed and set:", ""},
     {OptionGroup::Output, "Output:", ""},
-    {OptionGroup::Program, "Program:", ""},
+    {OptionGroup::Program, "Program:",
+     "Ctrl-C, SIGTERM or SIGHUP end a run with the pictures in place and their manifest lines kept, and the exit "
+     "status 128 + the signal's number."},
 }};
 
 // The text laid out in lines of at most `width` columns, each after `indent`
@@ -460,8 +462,10 @@ std::vector<OptionSpec> MakeTable() {
       "the CSV manifest of the set; default manifest.csv in the folder of the first picture. A set of more than one "
       "picture always gets one, a single picture only when this is given. One line per picture: its file (relative "
       "to the manifest's folder), stimulus, every setting, its seed, the pairs drawn and the signal pairs among them, "
-      "the version and the command line. It is written after the last picture. While a run writes the set, it holds "
-      "a lock on the manifest; a second run on it is refused.",
+      "the version and the command line. Its header is written before the first picture and each line as soon as "
+      "its picture is in place, so that however the run stops it lists exactly the pictures in place. A manifest "
+      "that lists other pictures than this set's is not replaced: the run is refused. A run that would write a file "
+      "another run is writing is refused.",
       G::Output, S::Set, [](Options& o, const OptionValue& v) {
         // An empty name would quietly give a set without its manifest.
         const std::string name = TextOf(v);
