@@ -2,6 +2,7 @@
 // in the calling process by the same library as vorlane-render.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include <algorithm>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "messages.h"
 #include "one_picture.h"
 #include "option_table.h"
+#include "seeds.h"
 #include "version.h"
 
 namespace py = pybind11;
@@ -119,26 +121,38 @@ py::array_t<uint8_t> ToArray(render::GreyPicture&& picture) {
 }
 
 // One column of the pairs, read from every record.
-template <typename T, typename Read>
-py::array_t<T> Column(const std::vector<render::PairRecord>& pairs, Read read) {
+template <typename T, typename Record, typename Read>
+py::array_t<T> Column(const std::vector<Record>& pairs, Read read) {
   py::array_t<T> column(static_cast<py::ssize_t>(pairs.size()));
   auto cells = column.template mutable_unchecked<1>();
   for (size_t i = 0; i < pairs.size(); ++i) cells(static_cast<py::ssize_t>(i)) = read(pairs[i]);
   return column;
 }
 
-// The columns of the renderer's pairs file, in its order and with its names.
-py::dict PairColumns(const std::vector<render::PairRecord>& pairs) {
+// The columns of the renderer's pairs file, in its order and with its names:
+// places as int32 pixels, or at exact positions as float64.
+py::dict PairColumns(const render::Stimulus& stimulus) {
+  using render::ExactPair;
   using render::PairRecord;
+  const std::vector<PairRecord>& pairs = stimulus.pairs;
+  const std::vector<ExactPair>& exact = stimulus.exact;
   py::dict columns;
-  const std::pair<const char*, int32_t PairRecord::*> kIntegers[] = {
-      {"column", &PairRecord::column},       {"row", &PairRecord::row},
-      {"dot_x", &PairRecord::dot_x},         {"dot_y", &PairRecord::dot_y},
-      {"partner_x", &PairRecord::partner_x}, {"partner_y", &PairRecord::partner_y},
-      {"p1_x", &PairRecord::p1_x},           {"p1_y", &PairRecord::p1_y},
+  columns["column"] = Column<int32_t>(pairs, [](const PairRecord& r) { return r.column; });
+  columns["row"] = Column<int32_t>(pairs, [](const PairRecord& r) { return r.row; });
+  const std::pair<const char*, int32_t PairRecord::*> kWhole[] = {
+      {"dot_x", &PairRecord::dot_x},         {"dot_y", &PairRecord::dot_y}, {"partner_x", &PairRecord::partner_x},
+      {"partner_y", &PairRecord::partner_y}, {"p1_x", &PairRecord::p1_x},   {"p1_y", &PairRecord::p1_y},
       {"p2_x", &PairRecord::p2_x},           {"p2_y", &PairRecord::p2_y}};
-  for (const auto& [name, member] : kIntegers) {
-    columns[name] = Column<int32_t>(pairs, [member = member](const PairRecord& r) { return r.*member; });
+  const std::pair<const char*, double ExactPair::*> kExact[] = {
+      {"dot_x", &ExactPair::dot_x},         {"dot_y", &ExactPair::dot_y}, {"partner_x", &ExactPair::partner_x},
+      {"partner_y", &ExactPair::partner_y}, {"p1_x", &ExactPair::p1_x},   {"p1_y", &ExactPair::p1_y},
+      {"p2_x", &ExactPair::p2_x},           {"p2_y", &ExactPair::p2_y}};
+  for (size_t k = 0; k < 8; ++k) {
+    if (exact.empty()) {
+      columns[kWhole[k].first] = Column<int32_t>(pairs, [m = kWhole[k].second](const PairRecord& r) { return r.*m; });
+    } else {
+      columns[kExact[k].first] = Column<double>(exact, [m = kExact[k].second](const ExactPair& p) { return p.*m; });
+    }
   }
   columns["angle"] = Column<double>(pairs, [](const PairRecord& r) { return r.angle; });
   columns["signal"] = Column<bool>(pairs, [](const PairRecord& r) { return r.signal; });
@@ -146,6 +160,13 @@ py::dict PairColumns(const std::vector<render::PairRecord>& pairs) {
   // Small codes, the names in vorlane.POLARITIES: one byte a pair, where a
   // string would take 44.
   columns["polarity"] = Column<uint8_t>(pairs, [](const PairRecord& r) { return r.polarity; });
+  if (exact.empty()) {
+    columns["p1_shown"] = Column<bool>(pairs, [](const PairRecord& r) { return r.drawn; });
+    columns["p2_shown"] = Column<bool>(pairs, [](const PairRecord& r) { return r.drawn; });
+  } else {
+    columns["p1_shown"] = Column<bool>(exact, [](const ExactPair& p) { return p.p1_shown; });
+    columns["p2_shown"] = Column<bool>(exact, [](const ExactPair& p) { return p.p2_shown; });
+  }
   return columns;
 }
 
@@ -160,7 +181,7 @@ py::object Render(const py::kwargs& settings) {
 py::object Pairs(const py::kwargs& settings) {
   const Call call = ReadSettings("pairs", settings);
   const render::OnePicture drawn = Draw(call.settings, true);
-  py::dict columns = PairColumns(drawn.stimulus.pairs);
+  py::dict columns = PairColumns(drawn.stimulus);
   if (call.return_seed) return py::make_tuple(columns, drawn.seed);
   return columns;
 }
@@ -213,6 +234,13 @@ colour first; numpy.array(vorlane.POLARITIES)[codes] gives the words).
 Takes the same settings as render(); with the same seed it describes the same
 picture. return_seed=True returns (columns, seed).)";
 
+constexpr const char* kSeedsDoc = R"(seeds(seed, n) -> list of int
+
+n seeds derived from one by a mixing function, as vorlane-render derives the
+seeds of --repeat n: pictures drawn from them share no structure. Consecutive
+seeds (seed, seed + 1, ...) do: the random source is linear in its seed, so
+their dot fields move from one to the next, a motion signal in a sequence.)";
+
 }  // namespace
 }  // namespace vorlane::python
 
@@ -241,6 +269,14 @@ PYBIND11_MODULE(vorlane, m) {
   py::tuple polarities(4);
   for (uint8_t code = 0; code < 4; ++code) polarities[code] = render::PolarityWord(code);
   m.attr("POLARITIES") = polarities;
+  m.def(
+      "seeds",
+      [](uint32_t seed, uint32_t n) {
+        std::vector<uint32_t> seeds(n);
+        for (uint32_t k = 0; k < n; ++k) seeds[k] = render::DerivedSeed(seed, k, render::SeedUse::Repeat);
+        return seeds;
+      },
+      python::kSeedsDoc, py::arg("seed"), py::arg("n"));
   m.def("render", &python::Render, python::kRenderDoc);
   m.def("pairs", &python::Pairs, python::kPairsDoc);
 }

@@ -298,8 +298,10 @@ std::vector<OptionSpec> MakeTable() {
       },
       {Column("seed", [](const ColumnContext& c) { return std::to_string(c.seed); })});
   add("repeat", "N",
-      "N pictures for each SN level and type, with the seeds S, S+1, ..., S+N-1 (counted modulo 2^32); default 1, "
-      "at most 1000000 pictures in a set. The same seeds serve every level and type.",
+      "N pictures for each SN level and type, each with a seed derived from S by a mixing function, so that no two "
+      "pictures share structure (consecutive seeds do: the random source is linear in its seed, and their dot fields "
+      "move from one to the next); default 1, at most 1000000 pictures in a set. The same seeds serve every level "
+      "and type; the manifest gives each picture's seed, which makes it again alone.",
       G::Seed, S::Set,
       [](Options& o, const OptionValue& v) {
         const auto repeat = WholeIn(v, 1, kMaxPictures);
@@ -401,6 +403,77 @@ std::vector<OptionSpec> MakeTable() {
         return std::string(CoherenceRuleName(c.settings.research.coherence_rule));
       })});
 
+  add("positions", "P",
+      "pixels or exact: where dots are drawn. pixels: on the engine's end points, rounded to pixels, as the window "
+      "draws them. exact: each pair at its exact place and angle over a field of pair centres thrown at random "
+      "beyond the aperture, each dot shown where its own place lies in the aperture, no dot within half the shift "
+      "distance of the centre, dots added to the background: the signal level and the pattern type change nothing "
+      "but the orientations (README: what the research drawing guarantees). Default exact for disc and gaussian "
+      "dots, pixels for square dots and lines (which are always drawn on pixels).",
+      G::Orientation, S::Picture,
+      [](Options& o, const OptionValue& v) {
+        o.picture.research.positions =
+            Named<Positions, 2>("positions", v, {{{"pixels", Positions::Pixels}, {"exact", Positions::Exact}}});
+      },
+      {Column("positions", [](const ColumnContext& c) {
+        return std::string(PositionsName(PositionsOf(c.settings.research, c.settings.pair_style)));
+      })});
+  add("min-distance", "D",
+      "at exact positions, no dot comes closer than D pixels (or degrees, as 0.1deg) to a dot of another pair: a "
+      "pair that would is thrown again, so that overlap is alike for signal and noise pairs (default 0: dots may "
+      "overlap)",
+      G::Orientation, S::Picture,
+      [](Options& o, const OptionValue& v) {
+        ResearchOptions& r = o.picture.research;
+        if (const auto* text = std::get_if<std::string>(&v); text && EndsInDeg(*text)) {
+          r.min_distance_deg = Degrees("min-distance", *text);
+          return;
+        }
+        const auto d = DecimalIn(v, 0, 1e6);
+        if (!d) Refuse("min-distance", v, "a number of pixels from 0 to 1000000 (or degrees, such as 0.1deg)");
+        r.min_distance = *d;
+        r.min_distance_deg.reset();
+      },
+      {Column("min_distance", [](const ColumnContext& c) { return ShortDecimal(c.settings.research.min_distance); }),
+       Column("min_distance_deg",
+              [](const ColumnContext& c) { return Optional(c.settings.research.min_distance_deg); })});
+  add("density", "D",
+      "dots per square pixel (0.02), or per square degree (40/deg2, with --pixels-per-degree), in place of the "
+      "block sizes: at pixel positions both block sizes become round(sqrt(2 / D)) pixels; at exact positions the "
+      "pairs are as many as D asks. The manifest gives the density drawn.",
+      G::Stimulus, S::Picture,
+      [](Options& o, const OptionValue& v) {
+        ResearchOptions& r = o.picture.research;
+        std::string text = TextOf(v);
+        const bool per_degree = text.size() > 5 && text.substr(text.size() - 5) == "/deg2";
+        if (per_degree || (text.size() > 4 && text.substr(text.size() - 4) == "/px2")) {
+          text.erase(text.size() - (per_degree ? 5 : 4));
+        }
+        const auto d = DecimalIn(std::holds_alternative<std::string>(v) ? OptionValue(text) : v, 0, 1e9);
+        if (!d || *d <= 0) Refuse("density", v, "a number of dots above 0 per square pixel (or 40/deg2)");
+        r.density_deg.reset();
+        r.density.reset();
+        if (per_degree) {
+          r.density_deg = *d;
+        } else {
+          r.density = *d;
+        }
+      },
+      {Column("density", [](const ColumnContext& c) { return Optional(c.settings.research.density); }),
+       Column("density_deg", [](const ColumnContext& c) { return Optional(c.settings.research.density_deg); }),
+       Column("density_drawn",
+              [](const ColumnContext& c) {
+                return ShortDecimal(
+                    DensityDrawn(c.settings.research, c.settings.pair_style, c.values.BlockSizeX, c.values.BlockSizeY));
+              }),
+       Column("density_drawn_deg", [](const ColumnContext& c) {
+         const auto& ppd = c.settings.research.pixels_per_degree;
+         return ppd ? ShortDecimal(DensityDrawn(c.settings.research, c.settings.pair_style, c.values.BlockSizeX,
+                                                c.values.BlockSizeY) *
+                                   *ppd * *ppd)
+                    : std::string();
+       })});
+
   {
     // pixels_per_degree, then each length as given in degrees.
     std::vector<ManifestColumn> columns{Column(
@@ -450,7 +523,7 @@ std::vector<OptionSpec> MakeTable() {
       "  {seed}      the picture's seed\n"
       "  {stimulus}  spiral, parallel or hyperbolic\n"
       "  {n}         the picture's index within its\n"
-      "              repeats, from 0 (its seed is S+{n})\n"
+      "              repeats, from 0\n"
       "A pattern that would write two files of the set to one file is refused before anything is written.",
       G::Output, S::Set, [](Options& o, const OptionValue& v) { o.set.out = TextOf(v); });
   add("pairs", "FILE",

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "decimal.h"
@@ -59,6 +60,37 @@ void FinishOptions(Options& options) {
   if (r.aperture_inner_deg) r.aperture_inner = PixelsOf("aperture-inner", *r.aperture_inner_deg, p, 0);
   if (r.aperture_edge_deg) r.aperture_edge = PixelsOf("aperture-edge", *r.aperture_edge_deg, p, 0);
   if (r.fixation_deg) r.fixation = PixelsOf("fixation", *r.fixation_deg, p, 0);
+  if (r.min_distance_deg) {
+    if (!r.pixels_per_degree) {
+      throw OptionError("min-distance", "'" + ShortDecimal(*r.min_distance_deg) + "deg' needs {--pixels-per-degree}");
+    }
+    r.min_distance = *r.min_distance_deg * *r.pixels_per_degree;
+    if (!(r.min_distance >= 0 && r.min_distance <= 1e6)) {
+      throw OptionError("min-distance", "'" + ShortDecimal(*r.min_distance_deg) + "deg' is " +
+                                            ShortDecimal(r.min_distance) + " pixels; at most 1000000");
+    }
+  }
+  if (r.density_deg) {
+    if (!r.pixels_per_degree) {
+      throw OptionError("density", "'" + ShortDecimal(*r.density_deg) + "/deg2' needs {--pixels-per-degree}");
+    }
+    r.density = *r.density_deg / (*r.pixels_per_degree * *r.pixels_per_degree);
+  }
+  if (r.density) {
+    // The density in place of the block sizes: one pair a cell, two dots.
+    for (Field f : {Field::BlockSizeX, Field::BlockSizeY}) {
+      if (p.Text(f) != Info(f).default_text || p.field_degrees[static_cast<size_t>(f)]) {
+        throw OptionError("density", "takes the place of the block sizes; give one or the other");
+      }
+    }
+    const double side = std::nearbyint(std::sqrt(2.0 / *r.density));
+    if (!(side >= 1 && side <= 2147483647.0)) {
+      throw OptionError("density", ShortDecimal(*r.density) + " dots per square pixel gives no whole block size");
+    }
+    const std::string block = std::to_string(static_cast<int64_t>(side));
+    p.Text(Field::BlockSizeX) = block;
+    p.Text(Field::BlockSizeY) = block;
+  }
 }
 
 namespace {

@@ -54,6 +54,13 @@ CheckedPicture CheckPicture(const PictureSettings& settings) {
                           " dots are drawn up to " + std::to_string(kMaxSmoothDot) + " pixels)",
                       false);
   }
+  const ResearchOptions& r = settings.research;
+  if (r.positions == Positions::Exact && settings.pair_style == kLines) {
+    throw OptionError("positions", "exact places dots; lines are drawn on pixels");
+  }
+  if (r.min_distance > 0 && PositionsOf(r, settings.pair_style) != Positions::Exact) {
+    throw OptionError("min-distance", "keeps dots apart at exact positions only ({--positions} exact)");
+  }
   if (v.CanvasWidth <= 0) {
     throw OptionError("canvas-width",
                       std::to_string(v.CanvasWidth) + " (a picture needs a canvas at least 1 pixel wide)", false);

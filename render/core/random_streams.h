@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "portable_math.h"
+
 namespace vorlane::render {
 
-enum class StreamId : uint32_t { Polarity = 1, Jitter = 2, Coherence = 3 };
+enum class StreamId : uint32_t { Polarity = 1, Jitter = 2, Coherence = 3, Positions = 4, Spacing = 5 };
 
 class Stream {
  public:
@@ -25,10 +27,14 @@ class Stream {
   uint32_t Below(uint32_t n) { return static_cast<uint32_t>(((Next() >> 32) * n) >> 32); }
   // Uniform in (0, 1]: 53 bits.
   double OpenUnit() { return (static_cast<double>(Next() >> 11) + 1.0) * 0x1.0p-53; }
-  // Standard normal, by Box and Muller; one value per two draws.
+  // Standard normal, by Box and Muller; one value per two draws. The
+  // logarithm and cosine are portable_math.h's, so that every platform draws
+  // the same values.
   double Gaussian() {
     const double u1 = OpenUnit(), u2 = OpenUnit();
-    return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * 3.14159265358979323846 * u2);
+    double c, s;
+    PortableCosSinDegrees(360.0 * u2, c, s);
+    return std::sqrt(-2.0 * PortableLog(u1)) * c;
   }
 
  private:

@@ -23,6 +23,14 @@ std::string_view DotShapeName(DotShape shape) {
   return "";
 }
 
+double DensityDrawn(const ResearchOptions& r, int32_t pair_style, int32_t block_x, int32_t block_y) {
+  if (PositionsOf(r, pair_style) == Positions::Exact && r.density) return *r.density;
+  const double cell = std::fabs(double(block_x) * double(block_y));
+  return cell > 0 ? 2.0 / cell : 0.0;
+}
+
+std::string_view PositionsName(Positions positions) { return positions == Positions::Exact ? "exact" : "pixels"; }
+
 std::string_view CoherenceRuleName(CoherenceRule rule) { return rule == CoherenceRule::Exact ? "exact" : "per-pair"; }
 
 uint8_t LevelByte(double level) {

@@ -14,10 +14,14 @@ namespace vorlane::render {
 enum class Polarity { Black, White, Mixed, Opposite };
 enum class DotShape { Square, Disc, Gaussian };
 enum class CoherenceRule { PerPair, Exact };
+// Where dots are drawn: on the engine's pixels (its end points rounded), or
+// at their exact places (exact_pairs.h).
+enum class Positions { Pixels, Exact };
 
 std::string_view PolarityName(Polarity polarity);
 std::string_view DotShapeName(DotShape shape);
 std::string_view CoherenceRuleName(CoherenceRule rule);
+std::string_view PositionsName(Positions positions);
 
 struct ResearchOptions {
   int32_t background = 255;  // grey level 0..255
@@ -30,6 +34,15 @@ struct ResearchOptions {
   std::optional<double> pixels_per_degree;
   double orientation_jitter = 0;  // degrees, standard deviation
   CoherenceRule coherence_rule = CoherenceRule::PerPair;
+  // As asked; when not, exact for disc and Gaussian dots and pixels for
+  // square dots and lines (PositionsOf).
+  std::optional<Positions> positions;
+  double min_distance = 0;  // pixels between dots of different pairs, at exact positions
+  std::optional<double> min_distance_deg;
+  // Dots per square pixel asked for instead of the block size (both block
+  // sizes then follow from it), and the same per square degree as given.
+  std::optional<double> density;
+  std::optional<double> density_deg;
   // The lengths above as given in degrees (converted with pixels_per_degree),
   // for the manifest; empty when given in pixels.
   std::optional<double> aperture_inner_deg, aperture_edge_deg, fixation_deg;
@@ -39,10 +52,20 @@ struct ResearchOptions {
   bool ChangesPicture() const {
     return background != 255 || polarity != Polarity::Black || contrast != 1.0 || dot_shape != DotShape::Square ||
            aperture_inner > 0 || aperture_edge > 0 || fixation > 0 || orientation_jitter != 0 ||
-           coherence_rule != CoherenceRule::PerPair;
+           coherence_rule != CoherenceRule::PerPair || positions == Positions::Exact || min_distance > 0;
   }
   bool operator==(const ResearchOptions&) const = default;
 };
+
+// Where the dots of a picture of these options and pair style are drawn.
+inline Positions PositionsOf(const ResearchOptions& r, int32_t pair_style) {
+  if (r.positions) return *r.positions;
+  return pair_style != kLines && r.dot_shape != DotShape::Square ? Positions::Exact : Positions::Pixels;
+}
+
+// The dots drawn per square pixel on average: the asked density at exact
+// positions, else one pair per grid cell.
+double DensityDrawn(const ResearchOptions& r, int32_t pair_style, int32_t block_x, int32_t block_y);
 
 // The most pixels per degree a length in degrees takes.
 inline constexpr double kMaxPixelsPerDegree = 1e9;

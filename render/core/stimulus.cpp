@@ -92,11 +92,31 @@ StimulusDrawer::StimulusDrawer(const PictureSettings& settings)
   // The window's selector change: a complete draw of the new type, inside the
   // draw that made it.
   form_.on_type_change = [this](int32_t type) { engine_.Draw(static_cast<StimulusType>(type)); };
+  exact_ = PositionsOf(research_, pair_style_) == Positions::Exact;
+  if (exact_) {
+    const StimulusSettings values = CheckPicture(settings).values;
+    values_ = values;
+    exact_dots_.emplace(research_.dot_shape, values.DotSize);
+    layout_.width = values.CanvasWidth;
+    layout_.height = values.CanvasHeight;
+    layout_.field_shape = field_shape_;
+    layout_.shift = values.ShiftDistance;
+    layout_.phi = values.Phi;
+    layout_.cell_area =
+        research_.density ? 2.0 / *research_.density : std::fabs(double(values.BlockSizeX) * double(values.BlockSizeY));
+    layout_.dot_reach = exact_dots_->Reach();
+    layout_.research = research_;
+  }
 }
 
 StimulusDrawer::~StimulusDrawer() = default;
 
 const Stimulus& StimulusDrawer::Draw(const PictureSpec& picture, bool always_grey, bool read_pairs) {
+  if (exact_) {
+    DrawAtExactPositions(picture);
+    return result_;
+  }
+  result_.exact.clear();
   form_.Set(Field::SNRatio, picture.sn.text);
   // The selector shows the type already (a single pass), or the type the
   // window showed before its draw.
@@ -298,10 +318,26 @@ void StimulusDrawer::DrawResearchPicture() {
     }
   }
 
+  FinishLevels(width, height);
+}
+
+const std::vector<float>& StimulusDrawer::Envelope(int32_t width, int32_t height) {
+  // The same for every picture of the drawer: made once.
+  if (width != envelope_width_ || height != envelope_height_) {
+    envelope_ =
+        ApertureEnvelope(width, height, field_shape_ == kCircular, research_.aperture_inner, research_.aperture_edge);
+    envelope_width_ = width;
+    envelope_height_ = height;
+  }
+  return envelope_;
+}
+
+// The aperture's soft edge, the fixation mark, and the levels as bytes.
+void StimulusDrawer::FinishLevels(int32_t width, int32_t height) {
+  const size_t size = size_t(width) * size_t(height);
   CheckCancel();
   if (research_.aperture_edge > 0) {
-    const std::vector<float> envelope =
-        ApertureEnvelope(width, height, field_shape_ == kCircular, research_.aperture_inner, research_.aperture_edge);
+    const std::vector<float>& envelope = Envelope(width, height);
     const double bg = research_.background;
     for (size_t k = 0; k < size; ++k) levels_[k] = bg + (levels_[k] - bg) * envelope[k];
   }
@@ -317,6 +353,50 @@ void StimulusDrawer::DrawResearchPicture() {
     picture.levels[k] = b;
     picture.two_level = picture.two_level && (b == 0 || b == 255);
   }
+}
+
+void StimulusDrawer::DrawAtExactPositions(const PictureSpec& picture) {
+  layout_.type = picture.stimulus;
+  layout_.sn = picture.sn.value;
+  result_.partner_on_canvas = true;  // no partner points: nothing to warn of
+  std::vector<ExactPair>& pairs = result_.exact;
+  ExactPairs(layout_, picture.seed, pairs);
+  CheckCancel();
+  const int32_t width = layout_.width, height = layout_.height;
+  levels_.assign(size_t(width) * size_t(height), double(research_.background));
+  const double bg = research_.background;
+  const double black = BlackLevel(research_.background, research_.contrast) - bg;
+  const double white = WhiteLevel(research_.background, research_.contrast) - bg;
+  result_.pairs.resize(pairs.size());
+  result_.pairs_drawn = result_.signal_pairs_drawn = 0;
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    const ExactPair& p = pairs[k];
+    if (k % 256 == 0) CheckCancel();
+    if (p.p1_shown) exact_dots_->Add(levels_, width, height, p.p1_x, p.p1_y, P1IsBlack(p.polarity) ? black : white);
+    if (p.p2_shown) exact_dots_->Add(levels_, width, height, p.p2_x, p.p2_y, P2IsBlack(p.polarity) ? black : white);
+    result_.pairs_drawn += p.counted;
+    result_.signal_pairs_drawn += p.counted && p.signal;
+    // The pair on whole pixels, for what reads pairs as the engine gives them.
+    PairRecord& r = result_.pairs[k];
+    const auto whole = [](double v) {
+      return static_cast<int32_t>(std::clamp(std::floor(v), -2147483648.0, 2147483647.0));
+    };
+    r = PairRecord{int32_t(k),
+                   0,
+                   whole(p.dot_x),
+                   whole(p.dot_y),
+                   whole(p.partner_x),
+                   whole(p.partner_y),
+                   whole(p.p1_x),
+                   whole(p.p1_y),
+                   whole(p.p2_x),
+                   whole(p.p2_y),
+                   p.angle,
+                   p.signal,
+                   p.counted,
+                   p.polarity};
+  }
+  FinishLevels(width, height);
 }
 
 Stimulus DrawStimulus(const PictureSettings& settings, const PictureSpec& picture) {

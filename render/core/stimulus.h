@@ -12,6 +12,8 @@
 
 #include "dot_shapes.h"
 #include "drawing_surface.h"
+#include "exact_dots.h"
+#include "exact_pairs.h"
 #include "grey_picture.h"
 #include "memory_form.h"
 #include "options.h"
@@ -57,6 +59,10 @@ struct Stimulus {
   int64_t signal_pairs_drawn = 0;
   // Whether any partner point lies on the canvas (only known with the pairs).
   bool partner_on_canvas = false;
+  // At exact positions (exact_pairs.h), the pairs as they are drawn, one per
+  // pair in pairs (whose whole-pixel fields then hold them rounded); empty
+  // at pixel positions.
+  std::vector<ExactPair> exact;
 };
 
 // Draws pictures of one set of settings, reusing its surfaces.
@@ -92,6 +98,10 @@ class StimulusDrawer : private PairReceiver {
   void Take(const CellPair& pair) override;
   void ChooseExactSignal();
   void DrawResearchPicture();
+  void DrawAtExactPositions(const PictureSpec& picture);
+  // The contrast envelope of the aperture, made once for the drawer's size.
+  const std::vector<float>& Envelope(int32_t width, int32_t height);
+  void FinishLevels(int32_t width, int32_t height);
 
   MemoryForm form_;
   ResearchOptions research_;
@@ -119,6 +129,12 @@ class StimulusDrawer : private PairReceiver {
   int32_t stamp_size_ = 0;
   bool stamp_made_ = false;
   const std::atomic<int>* cancel_ = nullptr;
+  // At exact positions: the layout and dots, from the settings checked once.
+  bool exact_ = false;
+  ExactLayout layout_;
+  std::optional<ExactDots> exact_dots_;
+  std::vector<float> envelope_;
+  int32_t envelope_width_ = -1, envelope_height_ = -1;
   void CheckCancel() const {
     if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed) != 0) throw DrawCancelled{};
   }

@@ -9,10 +9,14 @@
 
 namespace vorlane::render {
 
-// "column,row,dot_x,dot_y,partner_x,partner_y,p1_x,p1_y,p2_x,p2_y,angle,signal,drawn,polarity"
-// and one row per pair: signal and drawn 0 or 1; polarity black, white,
-// black-white or white-black (P1's colour first); the angle in degrees,
-// shortest exact decimal form.
+// "column,row,dot_x,dot_y,partner_x,partner_y,p1_x,p1_y,p2_x,p2_y,angle,signal,drawn,polarity,p1_shown,p2_shown"
+// and one row per pair: signal, drawn and shown 0 or 1; polarity black,
+// white, black-white or white-black (P1's colour first); the angle in
+// degrees, shortest exact decimal form. At pixel positions the places are
+// whole pixels, each the top-left corner of its dot, and a drawn pair shows
+// both dots; at exact positions (exact_pairs.h) they are the dots' exact
+// centres, column counts the pairs (row is 0), drawn is counted, and each
+// dot is shown where it lies in the aperture.
 std::string PairsText(const Stimulus& stimulus);
 
 // The same text, a piece at a time (about 64 KB each) to the sink, so that a

@@ -12,6 +12,7 @@
 #include "png_encoder.h"
 #include "safe_file.h"
 #include "save_target.h"
+#include "seeds.h"
 
 namespace vorlane::render {
 
@@ -79,7 +80,9 @@ SetPlan PlanSet(const Options& options, uint32_t seed, std::string* file_option)
   for (StimulusType stimulus : settings.stimuli) {
     for (const SnLevel& level : levels) {
       for (uint32_t n = 0; n < options.set.repeat; ++n) {
-        const uint32_t picture_seed = seed + n;  // unsigned: wraps past 2^32 - 1
+        // One picture: the seed itself, the window's clock reading. Several:
+        // seeds derived from it, which share no structure (seeds.h).
+        const uint32_t picture_seed = options.set.repeat > 1 ? DerivedSeed(seed, n, SeedUse::Repeat) : seed;
         Picture p{pattern.Expand(stimulus, level.value, picture_seed, n), {}, stimulus, level, picture_seed, n, {}, {}};
         const size_t index = plan.pictures.size();
         CheckFormat(p.file);

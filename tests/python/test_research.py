@@ -58,12 +58,12 @@ def test_pairs_are_the_renderers_pairs_file(renderer, tmp_path, settings):
         if name == "polarity":
             assert values.dtype == numpy.uint8
             assert [vorlane.POLARITIES[code] for code in values] == [row[name] for row in rows]
-        elif name in ("signal", "drawn"):
+        elif name in ("signal", "drawn", "p1_shown", "p2_shown"):
             assert values.dtype == bool
             assert values.tolist() == [row[name] == "1" for row in rows], name
-        elif name == "angle":
-            assert values.dtype == numpy.float64
-            assert values.tolist() == [float(row[name]) for row in rows]
+        elif values.dtype == numpy.float64:
+            # The angle, and at exact positions the places.
+            assert values.tolist() == [float(row[name]) for row in rows], name
         else:
             assert values.dtype == numpy.int32
             assert values.tolist() == [int(row[name]) for row in rows], name
@@ -167,7 +167,7 @@ def test_a_run_of_calls_is_the_renderers_set(renderer, tmp_path):
                     "--seed=4000", f"--out={tmp_path}/{{stimulus}}_{{sn}}_{{seed}}.png")
     assert done.returncode == 0, done.stderr
     calls = [(stimulus, sn, seed) for stimulus in ("hyperbolic", "spiral") for sn in (100, 25, 50, 0, 75)
-             for seed in (4001, 4000)]
+             for seed in reversed(vorlane.seeds(4000, 2))]
     for k, (stimulus, sn, seed) in enumerate(calls):
         if k % 7 == 3:
             vorlane.render(seed=seed, dot_size=5)  # other settings in between

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "seeds.h"
 #include "test_support.h"
 #include "version.h"
 
@@ -222,7 +223,10 @@ TEST(RenderProgram, ASetWithoutSeedDrawsOneSeedForAll) {
       RunInProcess({"--canvas-width", "30", "--repeat", "3", "--out", dir / "{seed}.bmp"}, false, 86399999);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "seed: 86399999\n");
-  EXPECT_EQ(dir.Listing(), (std::set<std::string>{"86399999.bmp", "86400000.bmp", "86400001.bmp", "manifest.csv"}));
+  // The repeats' seeds are derived from the one drawn.
+  std::set<std::string> names{"manifest.csv"};
+  for (uint32_t n = 0; n < 3; ++n) names.insert(std::to_string(DerivedSeed(86399999, n, SeedUse::Repeat)) + ".bmp");
+  EXPECT_EQ(dir.Listing(), names);
 }
 
 // Progress only for a set, only on a terminal; the program's standard error

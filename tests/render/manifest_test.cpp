@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "seeds.h"
 #include "test_support.h"
 
 namespace vorlane::render {
@@ -45,17 +46,35 @@ TEST(RenderManifest, OneLinePerPictureWithEverySettingAndSeed) {
                                  "--out",
                                  dir / "{stimulus}-{sn}-{n}.bmp"});
   ASSERT_EQ(run.status, 0) << run.err;
+  // The repeats' seeds, derived from the one given.
+  const std::string s0 = std::to_string(DerivedSeed(4294967295u, 0, SeedUse::Repeat));
+  const std::string s1 = std::to_string(DerivedSeed(4294967295u, 1, SeedUse::Repeat));
   EXPECT_EQ(FirstColumns(ReadAll(dir / "manifest.csv"), 14),
             "file,stimulus,style,field,canvas_width,canvas_height,block_size_x,block_size_y,dot_size,shift_distance,"
             "phi,sn_ratio,seed,n\n"
-            "hyperbolic-10-0.bmp,hyperbolic,lines,square,40,30,4,5,-2,6,45,10,4294967295,0\n"
-            "hyperbolic-10-1.bmp,hyperbolic,lines,square,40,30,4,5,-2,6,45,10,0,1\n"
-            "hyperbolic-0-0.bmp,hyperbolic,lines,square,40,30,4,5,-2,6,45,0,4294967295,0\n"
-            "hyperbolic-0-1.bmp,hyperbolic,lines,square,40,30,4,5,-2,6,45,0,0,1\n"
-            "spiral-10-0.bmp,spiral,lines,square,40,30,4,5,-2,6,45,10,4294967295,0\n"
-            "spiral-10-1.bmp,spiral,lines,square,40,30,4,5,-2,6,45,10,0,1\n"
-            "spiral-0-0.bmp,spiral,lines,square,40,30,4,5,-2,6,45,0,4294967295,0\n"
-            "spiral-0-1.bmp,spiral,lines,square,40,30,4,5,-2,6,45,0,0,1\n");
+            "hyperbolic-10-0.bmp,hyperbolic,lines,square,40,30,4,5,-2,6,45,10," +
+                s0 +
+                ",0\n"
+                "hyperbolic-10-1.bmp,hyperbolic,lines,square,40,30,4,5,-2,6,45,10," +
+                s1 +
+                ",1\n"
+                "hyperbolic-0-0.bmp,hyperbolic,lines,square,40,30,4,5,-2,6,45,0," +
+                s0 +
+                ",0\n"
+                "hyperbolic-0-1.bmp,hyperbolic,lines,square,40,30,4,5,-2,6,45,0," +
+                s1 +
+                ",1\n"
+                "spiral-10-0.bmp,spiral,lines,square,40,30,4,5,-2,6,45,10," +
+                s0 +
+                ",0\n"
+                "spiral-10-1.bmp,spiral,lines,square,40,30,4,5,-2,6,45,10," +
+                s1 +
+                ",1\n"
+                "spiral-0-0.bmp,spiral,lines,square,40,30,4,5,-2,6,45,0," +
+                s0 +
+                ",0\n"
+                "spiral-0-1.bmp,spiral,lines,square,40,30,4,5,-2,6,45,0," +
+                s1 + ",1\n");
   EXPECT_EQ(dir.Listing(), (std::set<std::string>{"manifest.csv", "hyperbolic-10-0.bmp", "hyperbolic-10-1.bmp",
                                                   "hyperbolic-0-0.bmp", "hyperbolic-0-1.bmp", "spiral-10-0.bmp",
                                                   "spiral-10-1.bmp", "spiral-0-0.bmp", "spiral-0-1.bmp"}));
@@ -101,13 +120,14 @@ TEST(RenderManifest, ALineRemakesItsPicture) {
                          false, 61234567)
                 .status,
             0);
-  // The second line's picture, from the drawn seed plus one.
+  // The second line's picture, from its own seed (derived from the drawn one).
+  const std::string seed = std::to_string(DerivedSeed(61234567, 1, SeedUse::Repeat));
   ASSERT_EQ(RunInProcess({"--stimulus", "parallel", "--canvas-width", "90", "--canvas-height", "70", "--sn-ratio", "20",
-                          "--seed", "61234568", "--out", dir / "again.bmp"})
+                          "--seed", seed, "--out", dir / "again.bmp"})
                 .status,
             0);
   EXPECT_NE(FirstColumns(ReadAll(dir / "manifest.csv"), 14)
-                .find("\ns20n1.bmp,parallel,dots,circular,90,70,10,10,2,10,60,20,61234568,1\n"),
+                .find("\ns20n1.bmp,parallel,dots,circular,90,70,10,10,2,10,60,20," + seed + ",1\n"),
             std::string::npos);
   EXPECT_TRUE(ReadAll(dir / "again.bmp") == ReadAll(dir / "s20n1.bmp"));
 }

@@ -10,6 +10,7 @@
 #include "option_table.h"
 #include "options.h"
 #include "picture_encoder.h"
+#include "seeds.h"
 #include "test_support.h"
 
 namespace vorlane::render {
@@ -122,7 +123,7 @@ TEST(RenderSetMatchesWindow, EveryPictureAtItsLevelAndSeed) {
             stimulus,
             kLines,
             kDefaultFieldShape,
-            4294967295u + n};
+            DerivedSeed(4294967295u, n, SeedUse::Repeat)};
         const std::string file = dir / (std::string(StimulusName(static_cast<StimulusType>(stimulus))) + "_" +
                                         std::to_string(sn) + "_" + std::to_string(n) + ".bmp");
         EXPECT_TRUE(ReadAll(file) == WindowBmp(w, dir)) << file;

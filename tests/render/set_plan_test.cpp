@@ -8,6 +8,7 @@
 
 #include "failure.h"
 #include "messages.h"
+#include "seeds.h"
 #include "test_support.h"
 
 namespace vorlane::render {
@@ -102,8 +103,8 @@ void ExpectPictures(const SetPlan& plan, const std::vector<Expected>& expected) 
 }
 
 // Types in the order given, then levels, then repeats; every level and type
-// reuses the seeds S .. S+N-1, which wrap as unsigned 32-bit numbers.
-TEST(RenderSetPlan, LaysOutTypesLevelsAndRepeatsWithWrappingSeeds) {
+// reuses the repeats' seeds, derived from S (a single picture's seed is S).
+TEST(RenderSetPlan, LaysOutTypesLevelsAndRepeatsWithDerivedSeeds) {
   TempDir dir;
   const std::string d = dir.path().string() + "/";
   const SetPlan plan = PlanSet(SetOptions({"--stimulus", "hyperbolic,parallel", "--sn-ratio", "10:0:10", "--repeat",
@@ -112,7 +113,9 @@ TEST(RenderSetPlan, LaysOutTypesLevelsAndRepeatsWithWrappingSeeds) {
   std::vector<Expected> expected;
   for (StimulusType t : {kHyperbolic, kParallel}) {
     for (int32_t sn : {10, 0}) {
-      const uint32_t seeds[] = {4294967294u, 4294967295u, 0u};
+      const uint32_t seeds[] = {DerivedSeed(4294967294u, 0, SeedUse::Repeat),
+                                DerivedSeed(4294967294u, 1, SeedUse::Repeat),
+                                DerivedSeed(4294967294u, 2, SeedUse::Repeat)};
       for (uint32_t n = 0; n < 3; ++n) {
         expected.push_back({d + std::string(StimulusName(t)) + "-" + std::to_string(sn) + "-" + std::to_string(n) +
                                 "-" + std::to_string(seeds[n]) + ".bmp",

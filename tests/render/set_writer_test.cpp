@@ -289,7 +289,7 @@ TEST(RenderJobs, AWriteFailureLeavesThePicturesBeforeIt) {
     std::filesystem::create_symlink("/dev/full", dir / "p3.png");
     WriteAll(dir / "p4.png", "old");
     const auto run = RunInProcess({"--canvas-width", "40", "--canvas-height", "30", "--repeat", "8", "--seed", "0",
-                                   "--jobs", jobs, "--out", dir / "p{seed}.png"});
+                                   "--jobs", jobs, "--out", dir / "p{n}.png"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "vorlane-render: --out: " + std::string(msg::kWriteError) +
                            " (writing the file failed, for instance on a full disk)\n"
@@ -310,7 +310,7 @@ TEST(RenderJobs, APairsFileFailureNamesItsOption) {
     std::filesystem::create_symlink("/dev/full", dir / "p2.csv");
     const auto run =
         RunInProcess({"--canvas-width", "40", "--canvas-height", "30", "--repeat", "6", "--seed", "0", "--background",
-                      "100", "--jobs", jobs, "--out", dir / "p{seed}.png", "--pairs", dir / "p{seed}.csv"});
+                      "100", "--jobs", jobs, "--out", dir / "p{n}.png", "--pairs", dir / "p{n}.csv"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "vorlane-render: --pairs: " + std::string(msg::kWriteError) +
                            " (writing the file failed, for instance on a full disk)\n"

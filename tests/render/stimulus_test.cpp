@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "aperture.h"
@@ -170,6 +171,40 @@ TEST(ResearchPicture, MixedPolarityKeepsTheBlackPicturesPairs) {
 // A lone pair of two dots far apart: the darkness of the picture, summed,
 // is twice a disc's area or a Gaussian's integral (the square's area, by the
 // width rule), within 2 %.
+// At exact positions each shown dot adds its contrast times its area (a
+// disc of diameter dot size, a Gaussian as dark as the square), wherever its
+// centre falls between pixels, and dots add up where they meet: the
+// picture's darkness is the shown dots' (no level is clipped at this
+// contrast).
+TEST(ResearchPicture, ExactDotsAddTheirArea) {
+  for (const char* shape : {"disc", "gaussian", "square"}) {
+    for (int32_t size : {2, 3, 7}) {
+      SCOPED_TRACE(std::string(shape) + " " + std::to_string(size));
+      const Stimulus s = Draw({"--canvas-width", "200", "--canvas-height", "200", "--field", "square", "--dot-size",
+                               std::to_string(size), "--dot-shape", shape, "--positions", "exact", "--background",
+                               "128", "--contrast", "0.5", "--aperture-edge", "0"},
+                              5);
+      double darkness = 0;
+      for (uint8_t v : s.picture.levels) darkness += 128.0 - v;
+      size_t shown = 0, near_edge = 0;
+      for (const ExactPair& p : s.exact) {
+        for (const auto& [x, y, on] :
+             {std::tuple{p.p1_x, p.p1_y, p.p1_shown}, std::tuple{p.p2_x, p.p2_y, p.p2_shown}}) {
+          if (!on) continue;
+          ++shown;
+          near_edge += x < size || y < size || x > 200 - size || y > 200 - size;
+        }
+      }
+      ASSERT_GT(shown, 500u);
+      const double area = std::string(shape) == "disc" ? 3.14159265358979 * size * size / 4 : double(size) * size;
+      // Dots near the canvas's edge lose part of their area to it; bytes
+      // round each pixel by up to half a level.
+      const double expected = 64.0 * area * double(shown);
+      EXPECT_NEAR(darkness, expected, 64.0 * area * double(near_edge) + 0.5 * 200 * 200 * 0.1 + 0.005 * expected);
+    }
+  }
+}
+
 TEST(ResearchPicture, SmoothDotsHaveTheirCoverage) {
   for (const char* shape : {"disc", "gaussian"}) {
     for (int32_t size : {2, 3, 6, 11}) {
@@ -179,10 +214,10 @@ TEST(ResearchPicture, SmoothDotsHaveTheirCoverage) {
       Stimulus s;
       for (uint32_t seed = 0;; ++seed) {
         ASSERT_LT(seed, 1000u);
-        s = Draw(
-            {"--canvas-width", "200", "--canvas-height", "200", "--block-size-x", "200", "--block-size-y", "200",
-             "--field", "square", "--shift-distance", "40", "--dot-size", std::to_string(size), "--dot-shape", shape},
-            seed);
+        s = Draw({"--canvas-width", "200", "--canvas-height", "200", "--block-size-x", "200", "--block-size-y", "200",
+                  "--field", "square", "--shift-distance", "40", "--dot-size", std::to_string(size), "--dot-shape",
+                  shape, "--positions", "pixels"},
+                 seed);
         const PairRecord& r = s.pairs.at(0);
         const auto inside = [](int32_t v) { return v >= 20 && v < 180; };
         if (inside(r.p1_x) && inside(r.p1_y) && inside(r.p2_x) && inside(r.p2_y) &&
@@ -211,8 +246,11 @@ TEST(ResearchPicture, NoDotInsideTheInnerAperture) {
   for (const char* rule : {"per-pair", "exact"}) {
     for (const char* stimulus : {"spiral", "parallel", "hyperbolic"}) {
       SCOPED_TRACE(std::string(rule) + " " + stimulus);
-      const Stimulus s = Draw({"--stimulus", stimulus, "--sn-ratio", "50", "--dot-shape", "disc", "--dot-size", "4",
-                               "--aperture-inner", "120", "--aperture-edge", "15", "--coherence-rule", rule});
+      // On pixels, a pair is drawn when both its squares' centres keep the
+      // distance.
+      const Stimulus s =
+          Draw({"--stimulus", stimulus, "--sn-ratio", "50", "--dot-shape", "disc", "--dot-size", "4",
+                "--aperture-inner", "120", "--aperture-edge", "15", "--coherence-rule", rule, "--positions", "pixels"});
       int64_t drawn = 0;
       for (const PairRecord& r : s.pairs) {
         if (!r.drawn) continue;
@@ -226,6 +264,28 @@ TEST(ResearchPicture, NoDotInsideTheInnerAperture) {
         for (int32_t x = 0; x < 600; ++x) {
           if (std::hypot(x + 0.5 - 300, y + 0.5 - 300) < 120) {
             ASSERT_EQ(LevelAt(s.picture, x, y), 255) << x << "," << y;
+          }
+        }
+      }
+      // At exact positions each dot is shown where its own centre keeps the
+      // distance; the pixels its disc cannot reach stay the background.
+      const Stimulus e = Draw({"--stimulus", stimulus, "--sn-ratio", "50", "--dot-shape", "disc", "--dot-size", "4",
+                               "--aperture-inner", "120", "--aperture-edge", "15", "--coherence-rule", rule});
+      size_t shown = 0;
+      for (const ExactPair& p : e.exact) {
+        for (const auto& [x, y, on] :
+             {std::tuple{p.p1_x, p.p1_y, p.p1_shown}, std::tuple{p.p2_x, p.p2_y, p.p2_shown}}) {
+          EXPECT_EQ(on, std::hypot(x - 300, y - 300) >= 120 && std::hypot(x - 300, y - 300) <= 300);
+          shown += on;
+        }
+      }
+      EXPECT_GT(shown, 4000u);
+      for (int32_t y = 0; y < 600; ++y) {
+        for (int32_t x = 0; x < 600; ++x) {
+          // The farthest point of the pixel from the centre is within 118.
+          if (std::hypot(std::max(std::fabs(x - 300.0), std::fabs(x + 1 - 300.0)),
+                         std::max(std::fabs(y - 300.0), std::fabs(y + 1 - 300.0))) < 118) {
+            ASSERT_EQ(LevelAt(e.picture, x, y), 255) << x << "," << y;
           }
         }
       }
@@ -353,7 +413,7 @@ TEST(ResearchPicture, PairsFileAgreesWithThePicture) {
     ASSERT_EQ(run.status, 0) << run.err;
     const auto rows = CsvRows(ReadAll(dir / "p.csv"));
     ASSERT_EQ(rows.size(), 1u + 20u * 16u);
-    EXPECT_EQ(rows[0].size(), 14u);
+    EXPECT_EQ(rows[0].size(), 16u);
     DrawingSurface redrawn(200, 160);
     const auto grey = [](uint8_t v) { return Color(v) * 0x010101u; };
     redrawn.Pen.Color = redrawn.Brush.Color = grey(c.background);
@@ -361,6 +421,8 @@ TEST(ResearchPicture, PairsFileAgreesWithThePicture) {
     for (size_t k = 1; k < rows.size(); ++k) {
       const auto& r = rows[k];
       if (r[12] != "1") continue;
+      EXPECT_EQ(r[14], "1");  // on pixels a drawn pair shows both dots
+      EXPECT_EQ(r[15], "1");
       const std::string& polarity = r[13];
       const auto draw = [&](int32_t x, int32_t y, bool is_black) {
         redrawn.Pen.Color = redrawn.Brush.Color = grey(is_black ? c.black : c.white);

@@ -1,0 +1,35 @@
+#pragma once
+// Dots drawn at exact places: each adds its contrast to the pixels it
+// covers, by the share of each pixel it covers (a disc or a square) or its
+// mean over the pixel (a Gaussian). Added, not laid over each other: where
+// dots overlap their contrasts add up (and the level is clipped only when it
+// leaves 0..255), so that the mean level does not depend on how often dots
+// meet. Every number comes from +, -, *, /, square roots and the tables of
+// portable_math.h: the same levels on every processor.
+#include <cstdint>
+#include <vector>
+
+#include "research_options.h"
+
+namespace vorlane::render {
+
+class ExactDots {
+ public:
+  // Dots of the shape and size (side of the square, diameter of the disc; the
+  // Gaussian's sigma is GaussianSigma(size)).
+  ExactDots(DotShape shape, int32_t size);
+
+  // How far a dot's pixels reach from its centre.
+  double Reach() const { return reach_; }
+
+  // Adds the dot centred at (x, y) with the contrast (its level minus the
+  // background's) to levels (width x height, row by row), on the canvas only.
+  void Add(std::vector<double>& levels, int32_t width, int32_t height, double x, double y, double contrast);
+
+ private:
+  DotShape shape_;
+  double size_, sigma_, reach_;
+  std::vector<double> ax_, ay_;  // per-axis shares of the dot being added
+};
+
+}  // namespace vorlane::render
