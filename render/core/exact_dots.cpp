@@ -83,18 +83,14 @@ void ExactDots::Add(std::vector<double>& levels, int32_t width, int32_t height, 
     // The Gaussian of peak 1 averaged over each pixel: 2 pi sigma^2 times the
     // product of the normal distribution's differences along each axis.
     const double scale = std::sqrt(2.0 * kPi) * sigma_;
-    double before = NormalCdf((double(i0) - x) / sigma_);
-    for (int64_t i = i0; i < i1; ++i) {
-      const double after = NormalCdf((double(i + 1) - x) / sigma_);
-      ax_[size_t(i - i0)] = scale * (after - before);
-      before = after;
-    }
-    before = NormalCdf((double(j0) - y) / sigma_);
-    for (int64_t j = j0; j < j1; ++j) {
-      const double after = NormalCdf((double(j + 1) - y) / sigma_);
-      ay_[size_t(j - j0)] = scale * (after - before);
-      before = after;
-    }
+    const auto shares = [&](int64_t first, int64_t end, double centre, std::vector<double>& out) {
+      const int count = int(end - first);
+      borders_.resize(size_t(count) + 1);
+      NormalCdfAcross(first, centre, sigma_, count + 1, borders_.data());
+      for (int k = 0; k < count; ++k) out[size_t(k)] = scale * (borders_[size_t(k) + 1] - borders_[size_t(k)]);
+    };
+    shares(i0, i1, x, ax_);
+    shares(j0, j1, y, ay_);
   }
   for (int64_t j = j0; j < j1; ++j) {
     double* line = row(j) + i0;

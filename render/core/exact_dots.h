@@ -30,6 +30,7 @@ class ExactDots {
   DotShape shape_;
   double size_, sigma_, reach_;
   std::vector<double> ax_, ay_;  // per-axis shares of the dot being added
+  std::vector<double> borders_;  // the normal distribution at its pixel borders
 };
 
 }  // namespace vorlane::render

@@ -18,11 +18,24 @@ struct GreyPicture {
 
 // The engine's black-and-white surface as grey levels: black 0, every other
 // colour 255 (the engine paints only black and white).
-inline GreyPicture FromSurface(const DrawingSurface& surface) {
-  GreyPicture picture{surface.Width(), surface.Height(), {}, true};
+inline void CopySurface(const DrawingSurface& surface, GreyPicture& picture) {
+  picture.width = surface.Width();
+  picture.height = surface.Height();
+  picture.two_level = true;
   const auto& pixels = surface.Pixels();
   picture.levels.resize(pixels.size());
-  for (size_t i = 0; i < pixels.size(); ++i) picture.levels[i] = pixels[i] == ToPixel(kBlack) ? 0 : 255;
+  // Raw pointers and no branch, so that the loop is vectorised: a frame
+  // converts every pixel.
+  const uint32_t* from = pixels.data();
+  uint8_t* to = picture.levels.data();
+  const uint32_t black = ToPixel(kBlack);
+  for (size_t i = 0; i < pixels.size(); ++i) to[i] = from[i] == black ? 0 : 255;
+}
+
+// The same, as a new picture.
+inline GreyPicture FromSurface(const DrawingSurface& surface) {
+  GreyPicture picture;
+  CopySurface(surface, picture);
   return picture;
 }
 

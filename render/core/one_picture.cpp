@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "entropy_seed.h"
 #include "option_table.h"
@@ -76,6 +77,7 @@ OnePicture DrawOnePicture(const PictureSettings& settings, bool with_pairs, cons
   // Without a seed, one drawn from the system's entropy source.
   result.seed = settings.seed ? *settings.seed : EntropySeed();
   const PictureSpec spec{settings.stimuli.front(), checked.levels.front(), result.seed};
+  std::optional<Warning> partners;
   try {
     // Always the grey picture; the pairs when asked for, and once per drawer
     // and type for the partners' warning (as the renderer warns once per
@@ -83,7 +85,18 @@ OnePicture DrawOnePicture(const PictureSettings& settings, bool with_pairs, cons
     StimulusDrawer& drawer = DrawerFor(settings);
     const uint32_t type_bit = 1u << spec.stimulus;
     drawer.SetCancel(cancel);
-    result.stimulus = drawer.Draw(spec, true, with_pairs || !(kept.types_checked & type_bit));
+    const Stimulus& drawn = drawer.Draw(spec, true, with_pairs || !(kept.types_checked & type_bit));
+    partners = PartnersWarning(drawn, checked.values);
+    // The pairs only when asked for: a frame's copy of them costs more than
+    // the copy of its picture.
+    result.stimulus.picture = drawn.picture;
+    result.stimulus.pairs_drawn = drawn.pairs_drawn;
+    result.stimulus.signal_pairs_drawn = drawn.signal_pairs_drawn;
+    result.stimulus.partner_on_canvas = drawn.partner_on_canvas;
+    if (with_pairs) {
+      result.stimulus.pairs = drawn.pairs;
+      result.stimulus.exact = drawn.exact;
+    }
     drawer.SetCancel(nullptr);
     kept.types_checked |= type_bit;
     // A large picture's memory is not held for the next call.
@@ -95,7 +108,7 @@ OnePicture DrawOnePicture(const PictureSettings& settings, bool with_pairs, cons
     throw;
   }
   result.warnings = SettingsWarnings(settings, checked);
-  if (auto partners = PartnersWarning(result.stimulus, checked.values)) result.warnings.push_back(*partners);
+  if (partners) result.warnings.push_back(*partners);
   if (auto nothing = NothingDrawnWarning(result.stimulus, settings, checked.values))
     result.warnings.push_back(*nothing);
   return result;

@@ -76,8 +76,12 @@ constexpr double kReach = 8.0;  // Phi is 0 or 1 to double precision beyond
 constexpr int kPoints = int(2 * kReach * kSteps) + 1;
 
 struct NormalTable {
-  std::array<double, kPoints> cdf{}, pdf{};
+  // Per interval between table points, the cubic Hermite polynomial through
+  // Phi at its ends with Phi's own derivative there, as the coefficients of
+  // its powers of the position f (0 to 1) within the interval.
+  std::array<std::array<double, 4>, kPoints - 1> cubic{};
   NormalTable() {
+    std::array<double, kPoints> cdf{}, pdf{};
     for (int i = 0; i < kPoints; ++i) {
       const double t = -kReach + double(i) / kSteps;
       const double pdf_t = PortableExp(-0.5 * t * t) / std::sqrt(2.0 * kPi);
@@ -93,6 +97,21 @@ struct NormalTable {
       cdf[size_t(i)] = t >= 0 ? upper : 1.0 - upper;
       pdf[size_t(i)] = pdf_t;
     }
+    const double h = 1.0 / kSteps;
+    for (size_t i = 0; i + 1 < size_t(kPoints); ++i) {
+      const double p0 = cdf[i], p1 = cdf[i + 1], d0 = pdf[i] * h, d1 = pdf[i + 1] * h;
+      cubic[i] = {p0, d0, 3 * (p1 - p0) - 2 * d0 - d1, 2 * (p0 - p1) + d0 + d1};
+    }
+  }
+
+  double operator()(double t) const {
+    if (!(t > -kReach)) return t == t ? 0.0 : t;
+    if (t >= kReach) return 1.0;
+    const double position = (t + kReach) * kSteps;
+    const int i = static_cast<int>(position);
+    const double f = position - i;
+    const std::array<double, 4>& c = cubic[size_t(i)];
+    return c[0] + f * (c[1] + f * (c[2] + f * c[3]));
   }
 };
 
@@ -103,19 +122,11 @@ const NormalTable& Table() {
 
 }  // namespace
 
-double NormalCdf(double t) {
-  if (!(t > -kReach)) return t == t ? 0.0 : t;
-  if (t >= kReach) return 1.0;
+double NormalCdf(double t) { return Table()(t); }
+
+void NormalCdfAcross(int64_t first, double centre, double sigma, int count, double* out) {
   const NormalTable& table = Table();
-  // Cubic Hermite between the two table points around t, with Phi's own
-  // derivative at each.
-  const double position = (t + kReach) * kSteps;
-  const int i = static_cast<int>(position);
-  const double f = position - i, h = 1.0 / kSteps;
-  const double p0 = table.cdf[size_t(i)], p1 = table.cdf[size_t(i + 1)];
-  const double d0 = table.pdf[size_t(i)] * h, d1 = table.pdf[size_t(i + 1)] * h;
-  const double f2 = f * f, f3 = f2 * f;
-  return (2 * f3 - 3 * f2 + 1) * p0 + (f3 - 2 * f2 + f) * d0 + (-2 * f3 + 3 * f2) * p1 + (f3 - f2) * d1;
+  for (int k = 0; k < count; ++k) out[k] = table((double(first + k) - centre) / sigma);
 }
 
 }  // namespace vorlane::render

@@ -23,4 +23,9 @@ void PortableCosSinDegrees(double degrees, double& c, double& s);
 // 1e-9 absolute: read from a table made once by the functions above.
 double NormalCdf(double t);
 
+// Phi((first + k - centre) / sigma) for k from 0 to count - 1, as NormalCdf
+// gives each: the pixel borders of a Gaussian dot along one axis, in one call
+// (a frame has thousands of dots).
+void NormalCdfAcross(int64_t first, double centre, double sigma, int count, double* out);
+
 }  // namespace vorlane::render

@@ -33,13 +33,6 @@ std::string_view PositionsName(Positions positions) { return positions == Positi
 
 std::string_view CoherenceRuleName(CoherenceRule rule) { return rule == CoherenceRule::Exact ? "exact" : "per-pair"; }
 
-uint8_t LevelByte(double level) {
-  if (!(level > 0)) return 0;  // NaN too
-  if (level >= 255) return 255;
-  // The default rounding mode rounds half to even.
-  return static_cast<uint8_t>(std::nearbyint(level));
-}
-
 std::optional<int32_t> DegreesToPixels(double degrees, double pixels_per_degree) {
   const double pixels = std::nearbyint(degrees * pixels_per_degree);
   if (!(pixels >= -2147483648.0 && pixels <= 2147483647.0)) return std::nullopt;

@@ -75,8 +75,17 @@ inline constexpr double kMaxPixelsPerDegree = 1e9;
 inline double BlackLevel(int32_t background, double contrast) { return background * (1.0 - contrast); }
 inline double WhiteLevel(int32_t background, double contrast) { return background + (255.0 - background) * contrast; }
 
-// A grey level as a byte: rounded half to even, kept within 0..255.
-uint8_t LevelByte(double level);
+// A grey level as a byte: rounded half to even, kept within 0..255. Inline:
+// a frame converts every pixel with it.
+inline uint8_t LevelByte(double level) {
+  if (!(level > 0)) return 0;  // NaN too
+  if (level >= 255) return 255;
+  // Adding and taking away 1.5 * 2^52 leaves the double without a fraction,
+  // rounded by the default rounding mode, half to even: what nearbyint gives,
+  // without a call into the maths library. (Exact below 2^51.)
+  constexpr double kRound = 6755399441055744.0;
+  return static_cast<uint8_t>((level + kRound) - kRound);
+}
 
 // The numeric fields that are lengths, and so also take degrees: all but the
 // angle and the SN ratio.

@@ -142,7 +142,7 @@ const Stimulus& StimulusDrawer::Draw(const PictureSpec& picture, bool always_gre
   if (research_.ChangesPicture()) {
     DrawResearchPicture();
   } else if (always_grey) {
-    result_.picture = FromSurface(surface_);
+    CopySurface(surface_, result_.picture);  // into the last picture's memory
   } else {
     result_.picture = GreyPicture{};
   }
@@ -347,12 +347,16 @@ void StimulusDrawer::FinishLevels(int32_t width, int32_t height) {
   picture.width = width;
   picture.height = height;
   picture.levels.resize(size);
-  picture.two_level = true;
+  // Branch-free, so that the loop is vectorised: a frame converts every pixel.
+  uint8_t* const bytes = picture.levels.data();
+  const double* const levels = levels_.data();
+  bool two_level = true;
   for (size_t k = 0; k < size; ++k) {
-    const uint8_t b = LevelByte(levels_[k]);
-    picture.levels[k] = b;
-    picture.two_level = picture.two_level && (b == 0 || b == 255);
+    const uint8_t b = LevelByte(levels[k]);
+    bytes[k] = b;
+    two_level &= (b == 0) | (b == 255);
   }
+  picture.two_level = two_level;
 }
 
 void StimulusDrawer::DrawAtExactPositions(const PictureSpec& picture) {
