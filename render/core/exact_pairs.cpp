@@ -146,7 +146,9 @@ void ExactPairs(const ExactLayout& layout, uint32_t seed, std::vector<ExactPair>
     centres[2 * k + 1] = my;
     keys[k] = coherence.Next();
     const uint32_t signal_draw = coherence.Below(100);
-    p.angle = coherence.Below(180);  // the angle it has as a noise pair
+    // The angle it has as a noise pair: any angle, not only whole degrees,
+    // so that noise orientations are uniform at exact positions.
+    p.angle = 180.0 * (1.0 - coherence.OpenUnit());
     p.signal = int64_t{signal_draw} + 1 <= layout.sn;
     if (jittered) z[k] = jitter.Gaussian();
     p.polarity = PolarityOf(r.polarity, polarity);
