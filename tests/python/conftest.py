@@ -20,6 +20,11 @@ except ImportError:
     sys.path.insert(0, str(BUILD / "python"))
 
 
+def pytest_configure(config):
+    config.addinivalue_line(
+        "markers", "statistical: tests over many pictures, minutes long (run alone with -m statistical)")
+
+
 @pytest.fixture(scope="session")
 def renderer():
     """Runs vorlane-render with options given as keywords; returns the completed process."""
