@@ -24,7 +24,7 @@ struct Picture {
   // Of a sequence (--frames), seed being the sequence's: the frame the file
   // holds, when it holds one ({frame} in its name); the frames it holds, when
   // it is a stack (0 otherwise).
-  std::optional<uint32_t> frame;
+  std::optional<uint32_t> frame = std::nullopt;
   uint32_t stack = 0;
   PictureSpec Spec() const { return {stimulus, sn, seed}; }
 };
