@@ -5,12 +5,17 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "ctrl_c.h"
 #include "failure.h"
+#include "frame_stream.h"
+#include "frames.h"
 #include "messages.h"
 #include "one_picture.h"
 #include "option_table.h"
@@ -54,10 +59,13 @@ render::OptionValue ValueOf(const std::string& function, const std::string& keyw
 
 struct Call {
   render::PictureSettings settings;
+  render::SequenceOptions sequence;
   bool return_seed = false;
 };
 
-Call ReadSettings(const std::string& function, const py::kwargs& kwargs) {
+// The settings of a call; of a sequence's frames (sequence set), the
+// sequence's keywords too.
+Call ReadSettings(const std::string& function, const py::kwargs& kwargs, bool sequence = false) {
   Call call;
   std::vector<std::pair<std::string, render::OptionValue>> keywords;
   for (const auto& [key, value] : kwargs) {
@@ -72,7 +80,7 @@ Call ReadSettings(const std::string& function, const py::kwargs& kwargs) {
     keywords.emplace_back(keyword, ValueOf(function, keyword, value));
   }
   try {
-    call.settings = render::SettingsOfKeywords(keywords);
+    call.settings = render::SettingsOfKeywords(keywords, sequence ? &call.sequence : nullptr);
   } catch (const render::UnknownSetting& e) {
     // As Python refuses a keyword a function does not take.
     std::string message = function + "() got an unexpected keyword argument '" + e.keyword() + "'";
@@ -80,6 +88,24 @@ Call ReadSettings(const std::string& function, const py::kwargs& kwargs) {
     throw py::type_error(message);
   }
   return call;
+}
+
+// Settings that make no stimulus, as Python warnings of the calling line
+// (errors where the caller asked for that).
+void Warn(const std::vector<render::Warning>& warnings) {
+  for (const render::Warning& warning : warnings) {
+    const std::string text = render::DescribeWarning(warning, render::Spelling::Python);
+    if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), 1) != 0) throw py::error_already_set();
+  }
+}
+
+// A draw that Ctrl-C stopped: Python's handler has the signal, and raises
+// its KeyboardInterrupt (or whatever the program's handler raises); a
+// thread other than the main one gets KeyboardInterrupt itself.
+[[noreturn]] void RaiseInterrupt() {
+  if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+  PyErr_SetNone(PyExc_KeyboardInterrupt);
+  throw py::error_already_set();
 }
 
 render::OnePicture Draw(const render::PictureSettings& settings, bool with_pairs) {
@@ -95,20 +121,8 @@ render::OnePicture Draw(const render::PictureSettings& settings, bool with_pairs
       cancelled = true;
     }
   }
-  if (cancelled) {
-    // Python's handler has the signal: its KeyboardInterrupt (or whatever the
-    // program's handler raises); a thread other than the main one gets
-    // KeyboardInterrupt itself.
-    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-    PyErr_SetNone(PyExc_KeyboardInterrupt);
-    throw py::error_already_set();
-  }
-  // Settings that make no stimulus, as Python warnings of the calling line
-  // (errors where the caller asked for that).
-  for (const render::Warning& warning : drawn.warnings) {
-    const std::string text = render::DescribeWarning(warning, render::Spelling::Python);
-    if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), 1) != 0) throw py::error_already_set();
-  }
+  if (cancelled) RaiseInterrupt();
+  Warn(drawn.warnings);
   return drawn;
 }
 
@@ -186,6 +200,104 @@ py::object Pairs(const py::kwargs& settings) {
   return columns;
 }
 
+// A count of frames: a Python int from 1 to kMaxFrames.
+uint32_t FrameCount(const std::string& function, const py::handle& n) {
+  if (py::isinstance<py::bool_>(n) || !PyIndex_Check(n.ptr())) {
+    throw py::type_error(function + "() argument 'n' must be int, not " +
+                         std::string(py::str(n.get_type().attr("__name__"))));
+  }
+  const py::int_ value = py::reinterpret_steal<py::int_>(PyNumber_Index(n.ptr()));
+  if (!value) throw py::error_already_set();
+  int overflow = 0;
+  const long long count = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+  if (overflow != 0 || count < 1 || count > render::kMaxFrames) {
+    throw py::value_error(function + "() n: '" + std::string(py::str(py::object(value))) +
+                          "' is not a whole number of frames from 1 to " + std::to_string(render::kMaxFrames));
+  }
+  return uint32_t(count);
+}
+
+py::object Frames(const py::handle& n, const py::kwargs& settings) {
+  const uint32_t count = FrameCount("frames", n);
+  const Call call = ReadSettings("frames", settings, true);
+  // The array first, filled as the frames are drawn: no frame is held twice.
+  const render::CheckedPicture checked = render::CheckOnePicture(call.settings);
+  render::CheckLifetime(call.settings, call.sequence.lifetime);
+  const auto rows = size_t(checked.values.CanvasHeight), columns = size_t(checked.values.CanvasWidth);
+  py::array_t<uint8_t> array({py::ssize_t(count), py::ssize_t(rows), py::ssize_t(columns)});
+  uint8_t* out = array.mutable_data();
+  render::SequenceInfo info;
+  bool cancelled = false;
+  {
+    const CancelOnCtrlC ctrl_c;
+    py::gil_scoped_release release;
+    try {
+      info = render::DrawFrames(
+          call.settings, count, call.sequence.lifetime, ctrl_c.flag(), [&](uint32_t f, const render::Stimulus& frame) {
+            if (frame.picture.levels.size() != rows * columns) {
+              throw std::logic_error("a frame of another size than the canvas");
+            }
+            std::copy(frame.picture.levels.begin(), frame.picture.levels.end(), out + size_t(f) * rows * columns);
+          });
+    } catch (const DrawCancelled&) {
+      cancelled = true;
+    }
+  }
+  if (cancelled) RaiseInterrupt();
+  Warn(info.warnings);
+  if (call.return_seed) return py::make_tuple(array, info.seed);
+  return array;
+}
+
+// vorlane.stream(): the frames of a FrameStream, as a Python iterator.
+class Stream {
+ public:
+  Stream(const render::PictureSettings& settings, uint32_t lifetime, std::optional<uint64_t> count)
+      : frames_(std::make_unique<FrameStream>(settings, lifetime, count)) {}
+
+  py::array_t<uint8_t> Next() {
+    if (!frames_ || frames_->Done()) throw py::stop_iteration();
+    // The frame is waited for without the GIL, a tenth of a second at a time,
+    // so that Ctrl-C is answered while it is drawn.
+    while (true) {
+      bool ready;
+      {
+        py::gil_scoped_release release;
+        ready = frames_->Wait(std::chrono::milliseconds(100));
+      }
+      if (ready) break;
+      if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    }
+    std::vector<render::Warning> warnings;
+    render::GreyPicture picture = frames_->Take(&warnings);
+    Warn(warnings);
+    return ToArray(std::move(picture));
+  }
+
+  uint32_t Seed() const {
+    if (!frames_) throw py::value_error("the stream is closed");
+    return frames_->seed();
+  }
+
+  // Stops the frame being drawn and ends the iterator.
+  void Close() {
+    std::unique_ptr<FrameStream> frames = std::move(frames_);
+    py::gil_scoped_release release;
+    frames.reset();
+  }
+
+ private:
+  std::unique_ptr<FrameStream> frames_;
+};
+
+Stream MakeStream(const py::object& n, const py::kwargs& settings) {
+  std::optional<uint64_t> count;
+  if (!n.is_none()) count = FrameCount("stream", n);
+  const Call call = ReadSettings("stream", settings, true);
+  if (call.return_seed) throw py::type_error("stream() takes no return_seed: its seed is the iterator's .seed");
+  return Stream(call.settings, call.sequence.lifetime, count);
+}
+
 // A message as Python text; a field's text may hold bytes that are not UTF-8.
 py::str MessageText(const std::string& message) {
   return py::reinterpret_steal<py::str>(PyUnicode_DecodeUTF8(message.data(), message.size(), "replace"));
@@ -234,6 +346,34 @@ colour first; numpy.array(vorlane.POLARITIES)[codes] gives the words).
 Takes the same settings as render(); with the same seed it describes the same
 picture. return_seed=True returns (columns, seed).)";
 
+constexpr const char* kFramesDoc = R"(frames(n, **settings) -> numpy.ndarray
+
+Draws n frames (1 to 100000) of a dynamic pattern and returns them as a 3-D
+uint8 array, frames x rows x columns: frame f is the picture of the seed
+vorlane.frame_seeds(seed, n)[f], exactly the frames that vorlane-render
+--frames n writes for the same settings and seed.
+
+Takes render()'s settings and lifetime=L: each pair lives L frames, then a new
+pair takes its place at a new place, lives staggered so that about one pair in
+L is replaced every frame; each pair keeps its role (signal or noise) for the
+whole sequence. Needs pairs at exact positions (disc or gaussian dots, or
+positions="exact") and no min_distance. return_seed=True returns (frames,
+seed). Draws without holding the GIL.)";
+
+constexpr const char* kStreamDoc = R"(stream(n=None, **settings) -> iterator of numpy.ndarray
+
+The frames of frames(n, **settings), one at a time, each a rows x columns
+uint8 array: while the caller shows one, the next is drawn on a thread of its
+own, without the GIL, for experiments that draw as they show. n=None goes on
+without end. The iterator's .seed is the sequence's seed (drawn when not
+given); .close() stops it. Frame for frame, the same as frames().)";
+
+constexpr const char* kFrameSeedsDoc = R"(frame_seeds(seed, n) -> list of int
+
+The seeds of the n first frames of a sequence drawn from seed, as frames(),
+stream() and vorlane-render --frames derive them: with lifetimes left out,
+frame f is render(seed=frame_seeds(seed, n)[f]).)";
+
 constexpr const char* kSeedsDoc = R"(seeds(seed, n) -> list of int
 
 n seeds derived from one by a mixing function, as vorlane-render derives the
@@ -277,6 +417,21 @@ PYBIND11_MODULE(vorlane, m) {
         return seeds;
       },
       python::kSeedsDoc, py::arg("seed"), py::arg("n"));
+  m.def(
+      "frame_seeds",
+      [](uint32_t seed, uint32_t n) {
+        std::vector<uint32_t> seeds(n);
+        for (uint32_t k = 0; k < n; ++k) seeds[k] = render::FrameSeed(seed, k);
+        return seeds;
+      },
+      python::kFrameSeedsDoc, py::arg("seed"), py::arg("n"));
   m.def("render", &python::Render, python::kRenderDoc);
+  m.def("frames", &python::Frames, python::kFramesDoc, py::arg("n"));
+  py::class_<python::Stream>(m, "FrameStream", "The iterator of vorlane.stream().")
+      .def("__iter__", [](py::object self) { return self; })
+      .def("__next__", &python::Stream::Next)
+      .def_property_readonly("seed", &python::Stream::Seed)
+      .def("close", &python::Stream::Close);
+  m.def("stream", &python::MakeStream, python::kStreamDoc, py::arg("n") = py::none());
   m.def("pairs", &python::Pairs, python::kPairsDoc);
 }

@@ -107,8 +107,9 @@ double CentralRadius(const ExactLayout& layout) {
   return std::max(double(layout.research.aperture_inner), std::fabs(layout.shift) / 2);
 }
 
-void ExactPairs(const ExactLayout& layout, uint32_t seed, std::vector<ExactPair>& pairs) {
-  const ResearchOptions& r = layout.research;
+namespace {
+
+Frame FrameOf(const ExactLayout& layout) {
   Frame f;
   f.width = layout.width;
   f.height = layout.height;
@@ -125,6 +126,14 @@ void ExactPairs(const ExactLayout& layout, uint32_t seed, std::vector<ExactPair>
   f.top = -margin;
   f.span_x = layout.width + 2 * margin;
   f.span_y = layout.height + 2 * margin;
+  return f;
+}
+
+}  // namespace
+
+void ExactPairs(const ExactLayout& layout, uint32_t seed, std::vector<ExactPair>& pairs) {
+  const ResearchOptions& r = layout.research;
+  const Frame f = FrameOf(layout);
   const int64_t count = std::llround(f.span_x * f.span_y / layout.cell_area);
 
   Stream positions(seed, StreamId::Positions), coherence(seed, StreamId::Coherence);
@@ -207,6 +216,32 @@ void ExactPairs(const ExactLayout& layout, uint32_t seed, std::vector<ExactPair>
     if (p.p1_shown) grid->Add(p.p1_x, p.p1_y);
     if (p.p2_shown) grid->Add(p.p2_x, p.p2_y);
   }
+}
+
+void RenewExactPair(const ExactLayout& layout, uint32_t seed, uint32_t slot, uint32_t generation, ExactPair& pair) {
+  const ResearchOptions& r = layout.research;
+  const Frame f = FrameOf(layout);
+  Stream stream(seed, StreamId::Renewal, slot, generation);
+  // A new centre on the same side of the aperture's edge as the old one, so
+  // that the pairs counted, and the signal pairs among them, stay as many.
+  // The aperture holds a counted pair's centre with a chance of its share of
+  // the field at least: a place is found long before the draws run out,
+  // unless the aperture is a sliver, where the old pair stays.
+  double mx = 0, my = 0;
+  bool found = false;
+  for (int draws = 0; draws < 100000 && !found; ++draws) {
+    mx = f.left + f.span_x * stream.OpenUnit();
+    my = f.top + f.span_y * stream.OpenUnit();
+    found = f.InAperture(mx, my) == pair.counted;
+  }
+  if (!found) return;
+  const uint32_t noise_angle = stream.Below(180);
+  const double z = stream.Gaussian();
+  pair.polarity = PolarityOf(r.polarity, stream);
+  pair.angle = pair.signal ? layout.phi + r.orientation_jitter * z : noise_angle;
+  double c, s;
+  PortableCosSinDegrees(pair.angle, c, s);
+  Place(layout, f, mx, my, c, s, pair);
 }
 
 }  // namespace vorlane::render

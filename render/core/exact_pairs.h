@@ -67,4 +67,14 @@ double CentralRadius(const ExactLayout& layout);
 // The pairs of the picture of that seed, in the order they are drawn.
 void ExactPairs(const ExactLayout& layout, uint32_t seed, std::vector<ExactPair>& pairs);
 
+// Puts a new pair in the place of one of ExactPairs' pairs (a pair of a
+// sequence whose pairs live a number of frames): a new centre, thrown until
+// it lies within the aperture when the old one did and beyond it when not
+// (so counted stays), a new angle (the signal angle, jittered anew, for a
+// signal pair; a new noise angle otherwise) and a new polarity. Its role
+// (signal) stays. Everything is drawn from a stream of its own for (seed,
+// slot, generation). Not for a minimum distance, which the new pair would
+// have to keep from the others.
+void RenewExactPair(const ExactLayout& layout, uint32_t seed, uint32_t slot, uint32_t generation, ExactPair& pair);
+
 }  // namespace vorlane::render

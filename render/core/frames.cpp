@@ -5,22 +5,74 @@
 
 namespace vorlane::render {
 
-FrameSequence DrawFrames(const PictureSettings& settings, uint32_t count, const std::atomic<int>* cancel) {
+void CheckLifetime(const PictureSettings& settings, uint32_t lifetime) {
+  if (lifetime < 2) return;
+  if (PositionsOf(settings.research, settings.pair_style) != Positions::Exact) {
+    throw OptionError("lifetime",
+                      "needs pairs at exact positions ({--positions} exact, or disc or gaussian dots): on the "
+                      "engine's pixels a pair has no place of its own to keep",
+                      false);
+  }
+  if (settings.research.min_distance > 0) {
+    throw OptionError("lifetime",
+                      "and {--min-distance} do not go together: a new pair would have to keep away "
+                      "from the living ones",
+                      false);
+  }
+}
+
+FrameDrawer::FrameDrawer(const PictureSettings& settings, uint32_t lifetime) : drawer_(settings), lifetime_(lifetime) {}
+
+const Stimulus& FrameDrawer::Draw(const PictureSpec& sequence, uint32_t frame, bool always_grey, bool read_pairs) {
+  if (lifetime_ < 2) {
+    PictureSpec spec = sequence;
+    spec.seed = FrameSeed(sequence.seed, frame);
+    return drawer_.Draw(spec, always_grey, read_pairs);
+  }
+  const bool same = living_ && living_spec_.stimulus == sequence.stimulus &&
+                    living_spec_.sn.value == sequence.sn.value && living_spec_.seed == sequence.seed;
+  if (!same) {
+    living_.reset();
+    living_.emplace(drawer_.LayoutOf(sequence), sequence.seed, lifetime_);
+    living_spec_ = sequence;
+  }
+  return drawer_.DrawExactPairs(living_->At(frame));
+}
+
+SequenceInfo DrawFrames(const PictureSettings& settings, uint32_t count, uint32_t lifetime,
+                        const std::atomic<int>* cancel,
+                        const std::function<void(uint32_t frame, const Stimulus& stimulus)>& take) {
   if (count < 1 || count > kMaxFrames) {
     throw OptionError("frames", "'" + std::to_string(count) + "' is not a whole number of frames from 1 to " +
                                     std::to_string(kMaxFrames));
   }
-  FrameSequence sequence;
-  sequence.seed = settings.seed ? *settings.seed : EntropySeed();
-  PictureSettings frame_settings = settings;
-  sequence.frames.reserve(count);
+  const CheckedPicture checked = CheckOnePicture(settings);
+  CheckLifetime(settings, lifetime);
+  SequenceInfo info;
+  info.seed = settings.seed ? *settings.seed : EntropySeed();
+  const PictureSpec spec{settings.stimuli.front(), checked.levels.front(), info.seed};
+  FrameDrawer drawer(settings, lifetime);
+  drawer.Drawer().SetCancel(cancel);
   for (uint32_t f = 0; f < count; ++f) {
-    frame_settings.seed = FrameSeed(sequence.seed, f);
     if (cancel != nullptr && cancel->load() != 0) throw DrawCancelled{};
-    OnePicture frame = DrawOnePicture(frame_settings, false, cancel);
-    if (f == 0) sequence.warnings = std::move(frame.warnings);
-    sequence.frames.push_back(std::move(frame.stimulus.picture));
+    // The pairs of frame 0 for its warnings; of the others only when the
+    // frames' pairs are the picture.
+    const Stimulus& frame = drawer.Draw(spec, f, true, f == 0);
+    if (f == 0) info.warnings = PictureWarnings(settings, checked, frame);
+    take(f, frame);
   }
+  return info;
+}
+
+FrameSequence DrawFrames(const PictureSettings& settings, uint32_t count, const std::atomic<int>* cancel,
+                         uint32_t lifetime) {
+  FrameSequence sequence;
+  sequence.frames.reserve(count <= kMaxFrames ? count : 0);
+  const SequenceInfo info = DrawFrames(settings, count, lifetime, cancel, [&](uint32_t, const Stimulus& frame) {
+    sequence.frames.push_back(frame.picture);
+  });
+  sequence.seed = info.seed;
+  sequence.warnings = info.warnings;
   return sequence;
 }
 

@@ -47,24 +47,32 @@ StimulusDrawer& DrawerFor(const PictureSettings& settings) {
 }  // namespace
 
 PictureSettings SettingsOfKeywords(const std::vector<std::pair<std::string, OptionValue>>& keywords) {
+  return SettingsOfKeywords(keywords, nullptr);
+}
+
+PictureSettings SettingsOfKeywords(const std::vector<std::pair<std::string, OptionValue>>& keywords,
+                                   SequenceOptions* sequence) {
   Options options;
+  std::vector<OptionScope> scopes{OptionScope::Picture};
+  if (sequence) scopes.push_back(OptionScope::Sequence);
   for (const auto& [keyword, value] : keywords) {
     std::string name = keyword;
     std::replace(name.begin(), name.end(), '_', '-');
     // A keyword is spelled with underscores only: "sn-ratio" is the command
     // line's spelling, not a keyword.
     const OptionSpec* spec = keyword.find('-') == std::string::npos ? FindOption(name) : nullptr;
-    if (spec == nullptr || spec->scope != OptionScope::Picture) {
-      const std::string nearest = NearestOption(name, {OptionScope::Picture});
+    if (spec == nullptr || std::find(scopes.begin(), scopes.end(), spec->scope) == scopes.end()) {
+      const std::string nearest = NearestOption(name, scopes);
       throw UnknownSetting(keyword, nearest.empty() || nearest == name ? "" : Spell(nearest, Spelling::Python));
     }
     spec->apply(options, value);
   }
   FinishOptions(options);
+  if (sequence) *sequence = options.sequence;
   return std::move(options.picture);
 }
 
-OnePicture DrawOnePicture(const PictureSettings& settings, bool with_pairs, const std::atomic<int>* cancel) {
+CheckedPicture CheckOnePicture(const PictureSettings& settings) {
   if (settings.stimuli.size() > 1) {
     throw OptionError("stimulus", "one picture has one stimulus type, not " + std::to_string(settings.stimuli.size()));
   }
@@ -72,7 +80,19 @@ OnePicture DrawOnePicture(const PictureSettings& settings, bool with_pairs, cons
     throw OptionError("sn-ratio",
                       "'" + settings.Text(Field::SNRatio) + "' is a range of levels; one picture has one level");
   }
-  const CheckedPicture checked = CheckPicture(settings);
+  return CheckPicture(settings);
+}
+
+std::vector<Warning> PictureWarnings(const PictureSettings& settings, const CheckedPicture& checked,
+                                     const Stimulus& stimulus) {
+  std::vector<Warning> warnings = SettingsWarnings(settings, checked);
+  if (auto partners = PartnersWarning(stimulus, checked.values)) warnings.push_back(*partners);
+  if (auto nothing = NothingDrawnWarning(stimulus, settings, checked.values)) warnings.push_back(*nothing);
+  return warnings;
+}
+
+OnePicture DrawOnePicture(const PictureSettings& settings, bool with_pairs, const std::atomic<int>* cancel) {
+  const CheckedPicture checked = CheckOnePicture(settings);
   OnePicture result;
   // Without a seed, one drawn from the system's entropy source.
   result.seed = settings.seed ? *settings.seed : EntropySeed();

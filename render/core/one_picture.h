@@ -13,6 +13,7 @@
 
 #include "messages.h"
 #include "options.h"
+#include "picture_check.h"
 #include "stimulus.h"
 
 namespace vorlane::render {
@@ -35,6 +36,20 @@ class UnknownSetting : public std::runtime_error {
 // table with underscores ("sn_ratio"), its value as the option takes it.
 // Throws UnknownSetting, and OptionError for a value an option refuses.
 PictureSettings SettingsOfKeywords(const std::vector<std::pair<std::string, OptionValue>>& keywords);
+
+// The keywords of a sequence's frames: those of a picture and, when sequence
+// is given, those of the sequence's options too (lifetime), set there.
+PictureSettings SettingsOfKeywords(const std::vector<std::pair<std::string, OptionValue>>& keywords,
+                                   SequenceOptions* sequence);
+
+// The checks of DrawOnePicture before it draws: one stimulus type, one SN
+// level, CheckPicture.
+CheckedPicture CheckOnePicture(const PictureSettings& settings);
+
+// The warnings of a picture drawn with its pairs: settings that make no
+// stimulus, partners off the canvas, nothing drawn.
+std::vector<Warning> PictureWarnings(const PictureSettings& settings, const CheckedPicture& checked,
+                                     const Stimulus& stimulus);
 
 struct OnePicture {
   Stimulus stimulus;  // the grey picture and, when asked for, the pair of every cell

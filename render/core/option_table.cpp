@@ -10,6 +10,7 @@
 #include "decimal.h"
 #include "dot_shapes.h"
 #include "failure.h"
+#include "frames.h"
 
 namespace vorlane::render {
 
@@ -173,7 +174,7 @@ struct GroupText {
   const char* note;  // after the group's options; may be empty
 };
 
-constexpr std::array<GroupText, 8> kGroups{{
+constexpr std::array<GroupText, 9> kGroups{{
     {OptionGroup::Stimulus, "Stimulus (each defaults to the window's default):",
      "Numbers are taken as the window's fields take their text: leading spaces, an optional sign, decimal digits, "
      "or hexadecimal after $, x, X, 0x or 0X. A text the window refuses stops the run with the window's message, "
@@ -183,6 +184,7 @@ constexpr std::array<GroupText, 8> kGroups{{
     {OptionGroup::Units, "Units:", ""},
     {OptionGroup::Orientation, "Orientation and coherence:", ""},
     {OptionGroup::Seed, "Seed and set:", ""},
+    {OptionGroup::Frames, "Frames (dynamic patterns):", ""},
     {OptionGroup::Output, "Output:", ""},
     {OptionGroup::Program, "Program:",
      "Ctrl-C, SIGTERM or SIGHUP end a run with the pictures in place and their manifest lines kept, and the exit "
@@ -309,6 +311,55 @@ std::vector<OptionSpec> MakeTable() {
         o.set.repeat = static_cast<uint32_t>(*repeat);
       },
       {Column("n", [](const ColumnContext& c) { return std::to_string(c.n); })});
+
+  add("frames", "N",
+      "N frames of each picture, a dynamic pattern (1 to 100000): frame f is the picture of a seed derived from the "
+      "picture's seed S and f (FrameSeed(S, f)), at the picture's level and type, every option applying to every "
+      "frame. The frames go to a file each through {frame} in --out, or to one stack file: .npy (uint8 frames x "
+      "rows x columns), a multi-page .tif or .tiff without {frame}, or a lossless video (.mkv: FFV1, grey; .webm: "
+      "VP9 lossless, where the program was built with them). The manifest has a line per frame, with its frame and "
+      "its frame's seed.",
+      G::Frames, S::Set,
+      [](Options& o, const OptionValue& v) {
+        const auto frames = WholeIn(v, 1, kMaxFrames);
+        if (!frames) Refuse("frames", v, "a whole number of frames from 1 to " + std::to_string(kMaxFrames));
+        o.sequence.frames = static_cast<uint32_t>(*frames);
+      },
+      {Column("frames",
+              [](const ColumnContext& c) {
+                return c.sequence.frames ? std::to_string(*c.sequence.frames) : std::string();
+              }),
+       Column("frame", [](const ColumnContext& c) { return c.frame ? std::to_string(*c.frame) : std::string(); }),
+       Column("frame_seed", [](const ColumnContext& c) {
+         return c.frame ? std::to_string(FrameSeed(c.seed, *c.frame)) : std::string();
+       })});
+  add("frame-rate", "HZ",
+      "the frames per second a player shows the frames at (above 0, at most 1000): in the manifest, and in a video's "
+      "container (default 60 there)",
+      G::Frames, S::Set,
+      [](Options& o, const OptionValue& v) {
+        const auto rate = DecimalIn(v, 0, kMaxFrameRate);
+        if (!rate || *rate <= 0) Refuse("frame-rate", v, "a number of frames per second above 0 and at most 1000");
+        o.sequence.frame_rate = *rate;
+      },
+      {Column("frame_rate", [](const ColumnContext& c) {
+        return c.sequence.frame_rate ? ShortDecimal(*c.sequence.frame_rate) : "";
+      })});
+  add("lifetime", "L",
+      "each pair lives L frames (1 to 100000), then a new pair takes its place at a new place; lives are staggered "
+      "so that about one pair in L is replaced each frame, and a living pair does not move. Each pair keeps its "
+      "role, signal or noise, and whether it lies in the aperture, for the whole sequence: every frame has as many "
+      "signal pairs as the first (with --coherence-rule exact, exactly the level's share). Needs pairs at exact "
+      "positions and no --min-distance. 1 (or none) draws every frame afresh.",
+      G::Frames, S::Sequence,
+      [](Options& o, const OptionValue& v) {
+        const auto lifetime = WholeIn(v, 1, kMaxLifetime);
+        if (!lifetime) Refuse("lifetime", v, "a whole number of frames from 1 to " + std::to_string(kMaxLifetime));
+        o.sequence.lifetime = static_cast<uint32_t>(*lifetime);
+      },
+      {Column("lifetime", [](const ColumnContext& c) {
+        return c.sequence.lifetime > 0 ? std::to_string(c.sequence.lifetime) : std::string();
+      })});
 
   add("background", "L", "grey level 0-255 of the background (default 255)", G::Appearance, S::Picture,
       [](Options& o, const OptionValue& v) {
@@ -517,19 +568,22 @@ std::vector<OptionSpec> MakeTable() {
   add("out", "FILE",
       "the file of each picture, by its extension: .bmp (or no extension) a 32-bit BMP file, exactly as the window "
       "saves it when no appearance, aperture, jitter or coherence option is used; .png greyscale PNG; .tif or .tiff "
-      "TIFF. Any other extension is refused. A file is replaced only once its new content is complete. No folder is "
-      "created. Placeholders:\n"
+      "TIFF; with --frames also .npy, .mkv and .webm, stacks of the frames. Any other extension is refused. A file is "
+      "replaced only once its new content is complete. No folder is created. Placeholders:\n"
       "  {sn}        the picture's SN level\n"
       "  {seed}      the picture's seed\n"
       "  {stimulus}  spiral, parallel or hyperbolic\n"
       "  {n}         the picture's index within its\n"
       "              repeats, from 0\n"
+      "  {frame}     the frame's index within its\n"
+      "              sequence (--frames), from 0\n"
       "A pattern that would write two files of the set to one file is refused before anything is written.",
       G::Output, S::Set, [](Options& o, const OptionValue& v) { o.set.out = TextOf(v); });
   add("pairs", "FILE",
       "a CSV file per picture (placeholders as --out), one row per cell with the columns column, row, dot_x, dot_y, "
       "partner_x, partner_y, p1_x, p1_y, p2_x, p2_y, angle, signal, drawn and polarity (black, white, black-white or "
-      "white-black, P1's colour first)",
+      "white-black, P1's colour first). With --frames each row starts with the frame's index (frame); a stack's "
+      "pairs file holds the rows of all its frames.",
       G::Output, S::Set, [](Options& o, const OptionValue& v) { o.set.pairs = TextOf(v); });
   add("manifest", "FILE",
       "the CSV manifest of the set; default manifest.csv in the folder of the first picture. A set of more than one "

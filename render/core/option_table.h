@@ -6,6 +6,7 @@
 // in the order of the table.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,12 +15,14 @@
 
 namespace vorlane::render {
 
-// Picture: makes the picture (a Python keyword too). Set: only a set of files
-// has it. Program: asks the program something.
-enum class OptionScope { Picture, Set, Program };
+// Picture: makes the picture (a Python keyword too). Sequence: makes the
+// frames of a sequence from the pictures (a keyword of Python's frames() and
+// stream()). Set: only a set of files has it. Program: asks the program
+// something.
+enum class OptionScope { Picture, Sequence, Set, Program };
 
 // The headings --help groups the options under, in this order.
-enum class OptionGroup { Stimulus, Appearance, Aperture, Units, Orientation, Seed, Output, Program };
+enum class OptionGroup { Stimulus, Appearance, Aperture, Units, Orientation, Seed, Frames, Output, Program };
 
 // What a manifest line is made from.
 struct ColumnContext {
@@ -29,6 +32,8 @@ struct ColumnContext {
   int32_t sn;
   uint32_t seed;
   uint32_t n;  // index within the repeats
+  const SequenceOptions& sequence;
+  std::optional<uint32_t> frame;  // the frame of a sequence the line is of
 };
 
 struct ManifestColumn {

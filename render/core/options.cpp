@@ -98,8 +98,8 @@ namespace {
 // "unknown option '--sn'; did you mean --sn-ratio?"
 UsageError Unknown(const std::string& name) {
   std::string message = "unknown option '" + name + "'";
-  const std::string nearest =
-      NearestOption(name.substr(2), {OptionScope::Picture, OptionScope::Set, OptionScope::Program});
+  const std::string nearest = NearestOption(
+      name.substr(2), {OptionScope::Picture, OptionScope::Sequence, OptionScope::Set, OptionScope::Program});
   if (!nearest.empty()) message += "; did you mean --" + nearest + "?";
   return UsageError(message);
 }

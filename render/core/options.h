@@ -81,9 +81,22 @@ struct SetOptions {
   uint32_t jobs = 0;                    // 0: one per processor the program may use
 };
 
+// What makes a sequence of frames (a dynamic pattern) of each picture.
+struct SequenceOptions {
+  // --frames: frames per picture, each drawn from the picture's frame seeds
+  // (frames.h); empty for still pictures, drawn from their seeds themselves.
+  std::optional<uint32_t> frames;
+  std::optional<double> frame_rate;  // frames per second, recorded for players
+  // Frames each pair lives before a new pair takes its place; 0 for none
+  // (every frame a fresh pattern).
+  uint32_t lifetime = 0;
+  bool operator==(const SequenceOptions&) const = default;
+};
+
 struct Options {
   PictureSettings picture;
   SetOptions set;
+  SequenceOptions sequence;
   bool help = false;
   bool version = false;
 };

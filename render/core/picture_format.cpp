@@ -17,6 +17,9 @@ std::optional<PictureFormat> PictureFormatOf(std::string_view name) {
   if (EndsWith(name, ".bmp")) return PictureFormat::Bmp;
   if (EndsWith(name, ".png")) return PictureFormat::Png;
   if (EndsWith(name, ".tif") || EndsWith(name, ".tiff")) return PictureFormat::Tiff;
+  if (EndsWith(name, ".npy")) return PictureFormat::Npy;
+  if (EndsWith(name, ".mkv")) return PictureFormat::Matroska;
+  if (EndsWith(name, ".webm")) return PictureFormat::WebM;
   const size_t slash = name.find_last_of('/');
   const std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
   const size_t dot = base.find_last_of('.');

@@ -11,18 +11,18 @@
 
 namespace vorlane::render {
 
-enum class StreamId : uint32_t { Polarity = 1, Jitter = 2, Coherence = 3, Positions = 4, Spacing = 5 };
+enum class StreamId : uint32_t { Polarity = 1, Jitter = 2, Coherence = 3, Positions = 4, Spacing = 5, Renewal = 6 };
 
 class Stream {
  public:
   Stream(uint32_t seed, StreamId id) : state_((uint64_t{static_cast<uint32_t>(id)} << 32) | seed) {}
+  // A stream of its own for each pair of keys under one seed and id (the
+  // pair of slot a in its generation b): the keys mixed into the state, so
+  // that neighbouring keys start far apart.
+  Stream(uint32_t seed, StreamId id, uint32_t a, uint32_t b)
+      : state_(Mix(((uint64_t{static_cast<uint32_t>(id)} << 32) | seed) ^ Mix((uint64_t{a} << 32) | b))) {}
 
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
+  uint64_t Next() { return Mix(state_ += 0x9E3779B97F4A7C15ull); }
   // Uniform in 0 .. n - 1 (n >= 1), from the top 32 bits.
   uint32_t Below(uint32_t n) { return static_cast<uint32_t>(((Next() >> 32) * n) >> 32); }
   // Uniform in (0, 1]: 53 bits.
@@ -38,6 +38,11 @@ class Stream {
   }
 
  private:
+  static uint64_t Mix(uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
   uint64_t state_;
 };
 

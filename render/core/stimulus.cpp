@@ -359,12 +359,28 @@ void StimulusDrawer::FinishLevels(int32_t width, int32_t height) {
   picture.two_level = two_level;
 }
 
+ExactLayout StimulusDrawer::LayoutOf(const PictureSpec& picture) const {
+  ExactLayout layout = layout_;
+  layout.type = picture.stimulus;
+  layout.sn = picture.sn.value;
+  return layout;
+}
+
 void StimulusDrawer::DrawAtExactPositions(const PictureSpec& picture) {
-  layout_.type = picture.stimulus;
-  layout_.sn = picture.sn.value;
+  layout_ = LayoutOf(picture);
+  ExactPairs(layout_, picture.seed, result_.exact);
+  DrawExactPicture();
+}
+
+const Stimulus& StimulusDrawer::DrawExactPairs(const std::vector<ExactPair>& pairs) {
+  result_.exact = pairs;
+  DrawExactPicture();
+  return result_;
+}
+
+void StimulusDrawer::DrawExactPicture() {
   result_.partner_on_canvas = true;  // no partner points: nothing to warn of
-  std::vector<ExactPair>& pairs = result_.exact;
-  ExactPairs(layout_, picture.seed, pairs);
+  const std::vector<ExactPair>& pairs = result_.exact;
   CheckCancel();
   const int32_t width = layout_.width, height = layout_.height;
   levels_.assign(size_t(width) * size_t(height), double(research_.background));

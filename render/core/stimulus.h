@@ -82,6 +82,15 @@ class StimulusDrawer : private PairReceiver {
   // draw's own.
   const Stimulus& Draw(const PictureSpec& picture, bool always_grey = false, bool read_pairs = true);
 
+  // At exact positions (AtExactPositions), draws the picture of the pairs
+  // given in place of those its seed would throw: a frame of a sequence whose
+  // pairs live several frames (pair_lifetimes.h). The picture's type and
+  // level are the pairs' own.
+  const Stimulus& DrawExactPairs(const std::vector<ExactPair>& pairs);
+  bool AtExactPositions() const { return exact_; }
+  // The layout of the picture's pairs at exact positions.
+  ExactLayout LayoutOf(const PictureSpec& picture) const;
+
   bool ChangesPicture() const { return research_.ChangesPicture(); }
   // A flag looked at as the picture is drawn: once it is not 0, Draw stops
   // with DrawCancelled (a caller ending a long picture from another thread).
@@ -99,6 +108,7 @@ class StimulusDrawer : private PairReceiver {
   void ChooseExactSignal();
   void DrawResearchPicture();
   void DrawAtExactPositions(const PictureSpec& picture);
+  void DrawExactPicture();  // of result_.exact
   // The contrast envelope of the aperture, made once for the drawer's size.
   const std::vector<float>& Envelope(int32_t width, int32_t height);
   void FinishLevels(int32_t width, int32_t height);

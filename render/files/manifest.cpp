@@ -45,7 +45,7 @@ std::string ManifestHeader() {
 }
 
 std::string ManifestLine(const SetPlan& plan, const Options& options, size_t k, const DrawnPicture& drawn,
-                         const std::string& command_line) {
+                         const std::string& command_line, std::optional<uint32_t> frame) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::path(plan.manifest_key).parent_path();
   const auto relative = [&](const std::string& key) {
@@ -53,7 +53,8 @@ std::string ManifestLine(const SetPlan& plan, const Options& options, size_t k, 
   };
   const Picture& p = plan.pictures[k];
   std::string line = relative(p.key);
-  const ColumnContext context{options.picture, plan.values, p.stimulus, p.sn.value, p.seed, p.n};
+  const ColumnContext context{options.picture, plan.values, p.stimulus,       p.sn.value,
+                              p.seed,          p.n,         options.sequence, frame ? frame : p.frame};
   for (const OptionSpec& spec : OptionTable()) {
     for (const ManifestColumn& column : spec.columns) {
       line += ',';
@@ -69,7 +70,8 @@ std::string ManifestLine(const SetPlan& plan, const Options& options, size_t k, 
 
 PngText PictureRecord(const SetPlan& plan, const Options& options, size_t k, const std::string& command_line) {
   const Picture& p = plan.pictures[k];
-  const ColumnContext context{options.picture, plan.values, p.stimulus, p.sn.value, p.seed, p.n};
+  const ColumnContext context{options.picture, plan.values, p.stimulus,       p.sn.value,
+                              p.seed,          p.n,         options.sequence, p.frame};
   std::string settings;
   for (const OptionSpec& spec : OptionTable()) {
     for (const ManifestColumn& column : spec.columns) settings += column.name + "=" + column.value(context) + "\n";
@@ -187,8 +189,8 @@ ManifestJournal::~ManifestJournal() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void ManifestJournal::Add(size_t k, const DrawnPicture& drawn) {
-  const std::string line = ManifestLine(plan_, options_, k, drawn, command_line_);
+void ManifestJournal::Add(size_t k, const DrawnPicture& drawn, std::optional<uint32_t> frame) {
+  const std::string line = ManifestLine(plan_, options_, k, drawn, command_line_, frame);
   // One write: a line is in the file whole or not at all, whenever the
   // program is stopped.
   const char* p = line.data();

@@ -6,6 +6,7 @@
 // A plain CSV with one header line, as spreadsheets and pandas read it
 // without options.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,11 @@ std::string CommandLine(const std::vector<std::string>& args);
 
 // The header line.
 std::string ManifestHeader();
-// The line of picture k of the plan. Each file is given relative to the
-// manifest's folder.
+// The line of picture k of the plan, or of one frame of it: the frame its
+// file holds, or one of a stack's frames (a stack has a line per frame).
+// Each file is given relative to the manifest's folder.
 std::string ManifestLine(const SetPlan& plan, const Options& options, size_t k, const DrawnPicture& drawn,
-                         const std::string& command_line);
+                         const std::string& command_line, std::optional<uint32_t> frame = std::nullopt);
 
 // The record a picture's file carries where its format has room (PNG text
 // chunks, TIFF tags): the program and its version, the picture's settings
@@ -56,8 +58,9 @@ class ManifestJournal {
   ManifestJournal(const ManifestJournal&) = delete;
   ManifestJournal& operator=(const ManifestJournal&) = delete;
 
-  // Adds the line of picture k. Fails with the write error.
-  void Add(size_t k, const DrawnPicture& drawn);
+  // Adds the line of picture k (or of its frame, as ManifestLine). Fails
+  // with the write error.
+  void Add(size_t k, const DrawnPicture& drawn, std::optional<uint32_t> frame = std::nullopt);
   // Puts what was added on disk. Fails with the write error.
   void Finish();
 

@@ -24,9 +24,11 @@ NamePattern::NamePattern(const std::string& pattern, std::string_view option) {
       part = Part::Stimulus;
     } else if (name == "n") {
       part = Part::N;
+    } else if (name == "frame") {
+      part = Part::Frame;
     } else {
-      throw OptionError(option,
-                        "unknown placeholder '{" + name + "}'; the placeholders are {sn}, {seed}, {stimulus} and {n}");
+      throw OptionError(option, "unknown placeholder '{" + name +
+                                    "}'; the placeholders are {sn}, {seed}, {stimulus}, {n} and {frame}");
     }
     parts_.emplace_back(part, std::string());
     pos = close + 1;
@@ -38,6 +40,7 @@ bool NamePattern::Uses(std::string_view placeholder) const {
                       : placeholder == "seed"     ? Part::Seed
                       : placeholder == "stimulus" ? Part::Stimulus
                       : placeholder == "n"        ? Part::N
+                      : placeholder == "frame"    ? Part::Frame
                                                   : Part::Literal;
   for (const auto& [part, text] : parts_) {
     if (part == wanted && part != Part::Literal) return true;
@@ -45,7 +48,7 @@ bool NamePattern::Uses(std::string_view placeholder) const {
   return false;
 }
 
-std::string NamePattern::Expand(StimulusType stimulus, int32_t sn, uint32_t seed, uint32_t n) const {
+std::string NamePattern::Expand(StimulusType stimulus, int32_t sn, uint32_t seed, uint32_t n, uint32_t frame) const {
   std::string name;
   for (const auto& [part, text] : parts_) {
     switch (part) {
@@ -54,6 +57,7 @@ std::string NamePattern::Expand(StimulusType stimulus, int32_t sn, uint32_t seed
       case Part::Seed: name += std::to_string(seed); break;
       case Part::Stimulus: name += StimulusName(stimulus); break;
       case Part::N: name += std::to_string(n); break;
+      case Part::Frame: name += std::to_string(frame); break;
     }
   }
   return name;

@@ -1,6 +1,6 @@
 #pragma once
 // The name of each file of a set, from a pattern with placeholders:
-// {sn}, {seed}, {stimulus} and {n}.
+// {sn}, {seed}, {stimulus}, {n} and {frame}.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,11 +16,12 @@ class NamePattern {
   // Parses the pattern once; throws OptionError, naming the option the
   // pattern was given to, for an unknown or unterminated placeholder.
   NamePattern(const std::string& pattern, std::string_view option);
-  std::string Expand(StimulusType stimulus, int32_t sn, uint32_t seed, uint32_t n) const;
+  // frame: the frame of a sequence written a file a frame (--frames).
+  std::string Expand(StimulusType stimulus, int32_t sn, uint32_t seed, uint32_t n, uint32_t frame = 0) const;
   bool Uses(std::string_view placeholder) const;
 
  private:
-  enum class Part { Literal, Sn, Seed, Stimulus, N };
+  enum class Part { Literal, Sn, Seed, Stimulus, N, Frame };
   std::vector<std::pair<Part, std::string>> parts_;
 };
 

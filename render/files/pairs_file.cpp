@@ -4,21 +4,29 @@
 
 namespace vorlane::render {
 
-std::string PairsText(const Stimulus& stimulus) {
+std::string PairsText(const Stimulus& stimulus, std::optional<uint32_t> frame) {
   std::string text;
-  WritePairsText(stimulus, [&](const char* data, size_t size) { text.append(data, size); });
+  WritePairsText(
+      stimulus, [&](const char* data, size_t size) { text.append(data, size); }, frame);
   return text;
 }
 
-void WritePairsText(const Stimulus& stimulus, const std::function<void(const char*, size_t)>& sink) {
+void WritePairsText(const Stimulus& stimulus, const std::function<void(const char*, size_t)>& sink,
+                    std::optional<uint32_t> frame, bool header) {
   constexpr size_t kPiece = 1 << 16;
-  std::string text =
-      "column,row,dot_x,dot_y,partner_x,partner_y,p1_x,p1_y,p2_x,p2_y,angle,signal,drawn,polarity,p1_shown,"
-      "p2_shown\n";
+  std::string text;
+  if (header) {
+    if (frame) text = "frame,";
+    text +=
+        "column,row,dot_x,dot_y,partner_x,partner_y,p1_x,p1_y,p2_x,p2_y,angle,signal,drawn,polarity,p1_shown,"
+        "p2_shown\n";
+  }
+  const std::string frame_field = frame ? std::to_string(*frame) + "," : std::string();
   text.reserve(kPiece + 256);
   const bool exact = !stimulus.exact.empty();
   for (size_t k = 0; k < stimulus.pairs.size(); ++k) {
     const PairRecord& r = stimulus.pairs[k];
+    text += frame_field;
     text += std::to_string(r.column);
     text += ',';
     text += std::to_string(r.row);

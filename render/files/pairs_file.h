@@ -3,6 +3,7 @@
 // to draw the same stimulus as vectors elsewhere or to analyse responses per
 // dipole.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "stimulus.h"
@@ -17,10 +18,14 @@ namespace vorlane::render {
 // both dots; at exact positions (exact_pairs.h) they are the dots' exact
 // centres, column counts the pairs (row is 0), drawn is counted, and each
 // dot is shown where it lies in the aperture.
-std::string PairsText(const Stimulus& stimulus);
+// Of a frame of a sequence (--frames), each row starts with a frame column,
+// the frame's index: a stack's pairs file holds the rows of all its frames,
+// the header once (header false for all but the first frame).
+std::string PairsText(const Stimulus& stimulus, std::optional<uint32_t> frame = std::nullopt);
 
 // The same text, a piece at a time (about 64 KB each) to the sink, so that a
 // large file is never whole in memory.
-void WritePairsText(const Stimulus& stimulus, const std::function<void(const char*, size_t)>& sink);
+void WritePairsText(const Stimulus& stimulus, const std::function<void(const char*, size_t)>& sink,
+                    std::optional<uint32_t> frame = std::nullopt, bool header = true);
 
 }  // namespace vorlane::render

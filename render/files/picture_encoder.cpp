@@ -1,14 +1,12 @@
 #include "picture_encoder.h"
 
+#include <stdexcept>
+
 #include "bmp_file.h"
 #include "tiff_encoder.h"
 
 namespace vorlane::render {
 
-namespace {
-
-// The record as TIFF tags: the software's name, and every other entry as a
-// "keyword: text" paragraph of the description.
 void TiffRecord(const PngText* record, std::string& description, std::string& software) {
   if (record == nullptr) return;
   for (const auto& [keyword, text] : *record) {
@@ -19,8 +17,6 @@ void TiffRecord(const PngText* record, std::string& description, std::string& so
     }
   }
 }
-
-}  // namespace
 
 void PictureEncoder::Encode(const DrawingSurface& surface, const std::string& file, std::vector<uint8_t>& bytes,
                             const PngText* record) {
@@ -37,7 +33,11 @@ void PictureEncoder::Encode(const DrawingSurface& surface, const std::string& fi
       EncodeTiff({&grey}, bytes, description, software);
       return;
     }
+    case PictureFormat::Npy:
+    case PictureFormat::Matroska:
+    case PictureFormat::WebM: break;
   }
+  throw std::logic_error("a stack format holds a sequence's frames (StackEncoder), not one picture");
 }
 
 void PictureEncoder::Encode(const GreyPicture& picture, const std::string& file, std::vector<uint8_t>& bytes,
@@ -58,7 +58,11 @@ void PictureEncoder::Encode(const GreyPicture& picture, const std::string& file,
       EncodeTiff({&picture}, bytes, description, software);
       return;
     }
+    case PictureFormat::Npy:
+    case PictureFormat::Matroska:
+    case PictureFormat::WebM: break;
   }
+  throw std::logic_error("a stack format holds a sequence's frames (StackEncoder), not one picture");
 }
 
 }  // namespace vorlane::render

@@ -13,6 +13,10 @@
 
 namespace vorlane::render {
 
+// The record as TIFF tags: the software's name, and every other entry as a
+// "keyword: text" paragraph of the description.
+void TiffRecord(const PngText* record, std::string& description, std::string& software);
+
 // Encodes pictures for their files, keeping its memory from one picture to
 // the next. One per thread.
 class PictureEncoder {

@@ -17,6 +17,7 @@
 
 #include "entropy_seed.h"
 #include "failure.h"
+#include "frames.h"
 #include "interruption.h"
 #include "manifest.h"
 #include "messages.h"
@@ -29,6 +30,7 @@
 #include "save_target.h"
 #include "set_plan.h"
 #include "set_writer.h"
+#include "stack_encoder.h"
 #include "stimulus.h"
 #include "version.h"
 
@@ -47,70 +49,121 @@ struct FileStage {
 // What a worker learns of picture number index while making it, read on the
 // calling thread once the picture is in place.
 struct PictureNotes {
-  int64_t pairs_drawn = 0;
-  int64_t signal_pairs_drawn = 0;
+  // One per manifest line: the picture's, or each frame's of a stack.
+  std::vector<DrawnPicture> drawn;
   std::vector<Warning> warnings;  // for the first picture of each stimulus type
 };
 
+// The frame rate a video is shown at when none is given.
+constexpr double kDefaultVideoFrameRate = 60;
+
 // One worker's drawer and encoder. Without a research option the file holds
 // the engine's surface exactly as the window saves it; with one, the grey
-// picture drawn from the pairs.
+// picture drawn from the pairs. The frames of a sequence come from its
+// frame drawer, a file a frame or all in one stack.
 class StimulusMaker : public PictureMaker {
  public:
   StimulusMaker(const Options& options, const SetPlan& plan, const std::string& command_line,
                 const std::vector<bool>& warn_at, std::vector<PictureNotes>& notes, const std::atomic<int>* cancel)
       : options_(options),
         command_line_(command_line),
-        drawer_(options.picture),
+        frames_(options.picture, options.sequence.lifetime),
         plan_(plan),
         pairs_(options.set.pairs.has_value()),
         warn_at_(warn_at),
         notes_(notes) {
-    drawer_.SetCancel(cancel);
+    frames_.Drawer().SetCancel(cancel);
   }
 
   void Make(const Picture& p, size_t index, std::vector<OutputFile>& files) override {
+    if (p.stack > 0) {
+      MakeStack(p, index, files);
+      return;
+    }
     // The pairs only for what reads them: a pairs file, the partners'
     // warning. The manifest's counts are the draw's own.
     const bool read_pairs = pairs_ || warn_at_[index];
-    const Stimulus& stimulus = drawer_.Draw(p.Spec(), false, read_pairs);
+    const Stimulus& stimulus =
+        p.frame ? frames_.Draw(p.Spec(), *p.frame, false, read_pairs) : Drawer().Draw(p.Spec(), false, read_pairs);
     PictureNotes& notes = notes_[index];  // this worker's alone until the picture is handed over
-    notes.pairs_drawn = stimulus.pairs_drawn;
-    notes.signal_pairs_drawn = stimulus.signal_pairs_drawn;
-    if (warn_at_[index]) {
-      notes.warnings.clear();
-      if (auto partners = PartnersWarning(stimulus, plan_.values)) notes.warnings.push_back(*partners);
-      if (auto nothing = NothingDrawnWarning(stimulus, options_.picture, plan_.values)) {
-        notes.warnings.push_back(*nothing);
-      }
-    }
+    notes.drawn.assign(1, DrawnPicture{stimulus.pairs_drawn, stimulus.signal_pairs_drawn});
+    if (warn_at_[index]) Warn(stimulus, notes);
     files.resize(pairs_ ? 2 : 1);
     files[0].name = p.file;
+    files[0].stream = nullptr;
     // Each file that has room for text carries its own record.
     const PngText record = PictureRecord(plan_, options_, index, command_line_);
-    if (drawer_.ChangesPicture()) {
+    if (Drawer().ChangesPicture()) {
       encoder_.Encode(stimulus.picture, p.file, files[0].bytes, &record);
     } else {
-      encoder_.Encode(drawer_.Surface(), p.file, files[0].bytes, &record);
+      encoder_.Encode(Drawer().Surface(), p.file, files[0].bytes, &record);
     }
     if (pairs_) {
       // Streamed into its file: a pairs file may be larger than the memory
       // the program has to spare.
       files[1].name = p.pairs_file;
       files[1].bytes.clear();
-      files[1].stream = [&stimulus](const OutputFile::Sink& sink) { WritePairsText(stimulus, sink); };
+      files[1].stream = [&stimulus, frame = p.frame](const OutputFile::Sink& sink) {
+        WritePairsText(stimulus, sink, frame);
+      };
     }
   }
 
  private:
+  StimulusDrawer& Drawer() { return frames_.Drawer(); }
+
+  void Warn(const Stimulus& stimulus, PictureNotes& notes) const {
+    notes.warnings.clear();
+    if (auto partners = PartnersWarning(stimulus, plan_.values)) notes.warnings.push_back(*partners);
+    if (auto nothing = NothingDrawnWarning(stimulus, options_.picture, plan_.values)) {
+      notes.warnings.push_back(*nothing);
+    }
+  }
+
+  // A stack: its frames drawn as its file is written, one at a time, so that
+  // a stack never holds more than one drawn frame (a video or TIFF holds its
+  // file in memory until it ends, an NPY file nothing). The pairs of all the
+  // frames are kept for their file, which follows.
+  void MakeStack(const Picture& p, size_t index, std::vector<OutputFile>& files) {
+    files.resize(pairs_ ? 2 : 1);
+    files[0].name = p.file;
+    files[0].bytes.clear();
+    pairs_text_.clear();
+    files[0].stream = [this, &p, index,
+                       record = PictureRecord(plan_, options_, index, command_line_)](const OutputFile::Sink& sink) {
+      PictureNotes& notes = notes_[index];
+      notes.drawn.assign(p.stack, DrawnPicture{});
+      const double rate = options_.sequence.frame_rate.value_or(kDefaultVideoFrameRate);
+      StackEncoder stack(p.file, plan_.values.CanvasWidth, plan_.values.CanvasHeight, p.stack, rate, &record, sink);
+      for (uint32_t f = 0; f < p.stack; ++f) {
+        const bool warn = warn_at_[index] && f == 0;
+        const Stimulus& frame = frames_.Draw(p.Spec(), f, true, pairs_ || warn);
+        notes.drawn[f] = DrawnPicture{frame.pairs_drawn, frame.signal_pairs_drawn};
+        if (warn) Warn(frame, notes);
+        if (pairs_) {
+          WritePairsText(
+              frame, [&](const char* data, size_t size) { pairs_text_.append(data, size); }, f, f == 0);
+        }
+        stack.Add(frame.picture);
+      }
+      stack.Finish();
+    };
+    if (pairs_) {
+      files[1].name = p.pairs_file;
+      files[1].bytes.clear();
+      files[1].stream = [this](const OutputFile::Sink& sink) { sink(pairs_text_.data(), pairs_text_.size()); };
+    }
+  }
+
   const Options& options_;
   const std::string& command_line_;
-  StimulusDrawer drawer_;
+  FrameDrawer frames_;
   PictureEncoder encoder_;
   const SetPlan& plan_;
   bool pairs_;
   const std::vector<bool>& warn_at_;
   std::vector<PictureNotes>& notes_;
+  std::string pairs_text_;  // a stack's pairs file
 };
 
 // The processors this process may run on.
@@ -199,7 +252,11 @@ void DrawAndWrite(const Options& options, const SetPlan& plan, const std::string
         }
         if (journal) {
           stage.option = "manifest";
-          journal->Add(k, DrawnPicture{notes[k].pairs_drawn, notes[k].signal_pairs_drawn});
+          const Picture& p = plan.pictures[k];
+          // A stack has a line per frame; any other file one line.
+          for (size_t f = 0; f < notes[k].drawn.size(); ++f) {
+            journal->Add(k, notes[k].drawn[f], p.stack > 0 ? std::optional<uint32_t>(uint32_t(f)) : p.frame);
+          }
           stage.option = "out";
         }
         if (show_progress) err << '\r' << kProgram << ": picture " << n << " of " << total << std::flush;

@@ -2,6 +2,7 @@
 // The plan of a stimulus set: every picture with its files, stimulus type, SN
 // level and seed, made and checked before anything is drawn or written.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ struct Picture {
   uint32_t n;              // index within the repeats of its level, from 0
   std::string pairs_file;  // empty without --pairs
   std::string pairs_key;   // its absolute, normalised path
+  // Of a sequence (--frames), seed being the sequence's: the frame the file
+  // holds, when it holds one ({frame} in its name); the frames it holds, when
+  // it is a stack (0 otherwise).
+  std::optional<uint32_t> frame = std::nullopt;
+  uint32_t stack = 0;
   PictureSpec Spec() const { return {stimulus, sn, seed}; }
 };
 
@@ -44,7 +50,11 @@ struct SetPlan {
 // (OptionError, UsageError: two pictures, a picture and a pairs file, the
 // manifest and either). A PNG side above what PNG takes is refused too
 // (Failure). The temporary files that runs ended by kill -9 left in the
-// set's folders are removed.
+// set's folders are removed. With --frames, each picture is a sequence:
+// a file a frame ({frame} in the name) or one stack file (a format that
+// holds stacks; StackFormatRefusal's message for one this build does not
+// write), refused (OptionError) otherwise, and so is a lifetime that cannot
+// hold (CheckLifetime).
 SetPlan PlanSet(const Options& options, uint32_t seed, std::string* file_option = nullptr);
 
 }  // namespace vorlane::render

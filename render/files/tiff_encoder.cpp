@@ -69,8 +69,8 @@ void Quiet() {
 }
 
 void WritePage(TIFF* tiff, const GreyPicture& picture, const std::string& description, const std::string& software,
-               size_t page, size_t pages, std::vector<uint8_t>& row) {
-  const bool one_bit = picture.two_level;
+               size_t page, size_t pages, std::vector<uint8_t>& row, bool eight_bit = false) {
+  const bool one_bit = picture.two_level && !eight_bit;
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(picture.width));
   TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(picture.height));
   TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, one_bit ? 1 : 8);
@@ -102,24 +102,68 @@ void WritePage(TIFF* tiff, const GreyPicture& picture, const std::string& descri
   if (!TIFFWriteDirectory(tiff)) throw Failure(msg::kWriteError);
 }
 
+bool Fills(const GreyPicture& page) {
+  return page.width >= 1 && page.height >= 1 && page.levels.size() == size_t(page.width) * size_t(page.height);
+}
+
+// "w": classic TIFF, which every reader takes; a file past 4 GB asks for
+// BigTIFF ("w8").
+const char* ModeFor(uint64_t pixels) { return pixels >= (uint64_t{1} << 32) - (uint64_t{1} << 24) ? "w8" : "w"; }
+
 }  // namespace
+
+struct TiffPages::File {
+  std::vector<uint8_t> bytes;
+  MemoryFile memory{&bytes};
+  TIFF* tiff = nullptr;
+  std::vector<uint8_t> row;
+};
+
+TiffPages::TiffPages(uint64_t pixels, uint32_t pages, std::string description, std::string software)
+    : file_(std::make_unique<File>()),
+      pages_(pages),
+      description_(std::move(description)),
+      software_(std::move(software)) {
+  Quiet();
+  file_->tiff = TIFFClientOpen("stack", ModeFor(pixels), &file_->memory, OnRead, OnWrite, OnSeek, OnClose, OnSize,
+                               OnMap, OnUnmap);
+  if (file_->tiff == nullptr) throw Failure(msg::kOutOfResources);
+}
+
+TiffPages::~TiffPages() {
+  if (file_->tiff != nullptr) TIFFClose(file_->tiff);
+}
+
+void TiffPages::Add(const GreyPicture& page) {
+  if (!Fills(page)) throw Failure(msg::kWriteError);
+  try {
+    WritePage(file_->tiff, page, description_, software_, written_, pages_, file_->row, true);
+  } catch (...) {
+    if (file_->memory.out_of_memory) throw Failure(msg::kOutOfResources);
+    throw;
+  }
+  ++written_;
+}
+
+const std::vector<uint8_t>& TiffPages::Finish() {
+  TIFFClose(file_->tiff);
+  file_->tiff = nullptr;
+  if (file_->memory.out_of_memory) throw Failure(msg::kOutOfResources);
+  return file_->bytes;
+}
 
 void EncodeTiff(const std::vector<const GreyPicture*>& pages, std::vector<uint8_t>& bytes,
                 const std::string& description, const std::string& software) {
   Quiet();
   for (const GreyPicture* page : pages) {
-    if (page->width < 1 || page->height < 1 || page->levels.size() != size_t(page->width) * size_t(page->height)) {
-      throw Failure(msg::kWriteError);
-    }
+    if (!Fills(*page)) throw Failure(msg::kWriteError);
   }
   bytes.clear();
   MemoryFile file{&bytes};
-  // "w": classic TIFF, which every reader takes; a file past 4 GB asks for
-  // BigTIFF ("w8").
   uint64_t size = 0;
   for (const GreyPicture* page : pages) size += page->levels.size();
-  TIFF* tiff = TIFFClientOpen("picture", size >= (uint64_t{1} << 32) - (uint64_t{1} << 24) ? "w8" : "w", &file, OnRead,
-                              OnWrite, OnSeek, OnClose, OnSize, OnMap, OnUnmap);
+  TIFF* tiff =
+      TIFFClientOpen("picture", ModeFor(size), &file, OnRead, OnWrite, OnSeek, OnClose, OnSize, OnMap, OnUnmap);
   if (tiff == nullptr) throw Failure(msg::kOutOfResources);
   try {
     std::vector<uint8_t> row;

@@ -3,6 +3,7 @@
 // 1 bit per pixel for a black-and-white picture (0 black) and 8 bits
 // otherwise, one page per picture, written to memory.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,28 @@ namespace vorlane::render {
 // memory runs out.
 void EncodeTiff(const std::vector<const GreyPicture*>& pages, std::vector<uint8_t>& bytes,
                 const std::string& description = "", const std::string& software = "");
+
+// A TIFF file of a stack of frames, a page at a time, every page at 8 bits
+// (one depth for the whole stack, as image tools read stacks), built in
+// memory: libtiff goes back to link each page to the next.
+class TiffPages {
+ public:
+  // pixels: of all the pages, for the choice of classic TIFF or BigTIFF.
+  TiffPages(uint64_t pixels, uint32_t pages, std::string description, std::string software);
+  ~TiffPages();
+  TiffPages(const TiffPages&) = delete;
+  TiffPages& operator=(const TiffPages&) = delete;
+  // Fails as EncodeTiff does.
+  void Add(const GreyPicture& page);
+  // Ends the file; its bytes.
+  const std::vector<uint8_t>& Finish();
+
+ private:
+  struct File;
+  std::unique_ptr<File> file_;
+  uint32_t pages_;
+  uint32_t written_ = 0;
+  std::string description_, software_;
+};
 
 }  // namespace vorlane::render

@@ -23,9 +23,10 @@ def run(block, scope):
 
 
 def test_the_examples_are_the_staircase_the_conversions_and_psychopy():
-    staircase, conversions, psychopy = python_blocks()
+    staircase, conversions, psychopy, frames = python_blocks()
     assert "respond(" in staircase and "flipud" in conversions and "from psychopy" in psychopy
     assert "psychopy" not in staircase + conversions  # what the tests run needs no PsychoPy
+    assert "vorlane.stream(" in frames and "from psychopy" in frames
 
 
 def test_the_staircase_runs():
@@ -48,7 +49,7 @@ def test_the_staircase_runs():
     ids=["black", "white", "opposite", "mixed"],
 )
 def test_the_psychopy_conversions_redraw_the_picture(settings, levels):
-    staircase, conversions, _ = python_blocks()
+    staircase, conversions, _ = python_blocks()[:3]
     scope = {"settings": settings, "seed": 21}
     exec(compile("import vorlane", "README", "exec"), scope)
     run(conversions, scope)

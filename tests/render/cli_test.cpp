@@ -111,10 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"--out", "@/x.bmp", "--", "@/y.bmp"}, "unexpected argument '@/y.bmp'"},
         RefusalCase{
             {"--out", "@/x.jpg"},
-            "--out: '@/x.jpg' is not a format vorlane-render writes; end the name in .bmp, .png, .tif or .tiff"},
+            "--out: '@/x.jpg' is not a format vorlane-render writes; end the name in .bmp, .png, .tif, .tiff, .npy, .mkv or .webm"},
         RefusalCase{
             {"--out", "@/x{sn}.gif", "--sn-ratio", "0:10:10"},
-            "--out: '@/x0.gif' is not a format vorlane-render writes; end the name in .bmp, .png, .tif or .tiff"},
+            "--out: '@/x0.gif' is not a format vorlane-render writes; end the name in .bmp, .png, .tif, .tiff, .npy, .mkv or .webm"},
         RefusalCase{{"--out", "@/x.bmp", "--dot-size", "0.1deg"}, "--dot-size: '0.1deg' needs --pixels-per-degree"},
         RefusalCase{{"--out", "@/x.bmp", "--background", "256"},
                     "--background: '256' is not a whole number from 0 to 255"},
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "--pairs: '@/m.csv' would overwrite the manifest '@/m.csv'; name each pairs file apart with "
                     "the placeholders of --out"},
         RefusalCase{{"--out", "@/x.bmp", "--pairs", "@/p{level}.csv"},
-                    "--pairs: unknown placeholder '{level}'; the placeholders are {sn}, {seed}, {stimulus} and {n}"},
+                    "--pairs: unknown placeholder '{level}'; the placeholders are {sn}, {seed}, {stimulus}, {n} and {frame}"},
         RefusalCase{{"--out", "@/x.bmp", "--pairs", "@/x.bmp"},
                     "--pairs: '@/x.bmp' would overwrite picture '@/x.bmp'; name each pairs file apart with the "
                     "placeholders of --out"},
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "picture apart with {sn} {n} or {seed}"},
         RefusalCase{{"--out", "@/x{n}.bmp", "--repeat", "2", "--manifest", ""}, "--manifest: the file name is empty"},
         RefusalCase{{"--out", "@/x{level}.bmp"},
-                    "--out: unknown placeholder '{level}'; the placeholders are {sn}, {seed}, {stimulus} and {n}"}));
+                    "--out: unknown placeholder '{level}'; the placeholders are {sn}, {seed}, {stimulus}, {n} and {frame}"}));
 
 TEST(RenderProgram, VersionGoesToStandardOutput) {
   TempDir dir;

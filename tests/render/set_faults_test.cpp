@@ -90,8 +90,8 @@ TEST(RenderSetFaults, ARefusedNameAnswersAtTheFirstPicture) {
   const auto jpeg = RunProgram({"--sn-ratio", "0:999999:1", "--out", dir / "x{sn}.jpg"}, dir);
   EXPECT_EQ(jpeg.status, 2);
   EXPECT_EQ(FirstLine(jpeg.err), "vorlane-render: --out: '" + (dir / "x0.jpg") +
-                                     "' is not a format vorlane-render writes; end the name in .bmp, .png, .tif or "
-                                     ".tiff");
+                                     "' is not a format vorlane-render writes; end the name in .bmp, .png, .tif, "
+                                     ".tiff, .npy, .mkv or .webm");
   const auto missing = RunProgram({"--sn-ratio", "0:999999:1", "--out", dir / "missing/x{sn}.png"}, dir);
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(FirstLine(missing.err), "vorlane-render: --out: " + msg::CannotCreate(dir / "missing/x0.png") +
