@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "bmp_file.h"
 #include "failure.h"
 #include "frames.h"
+#include "int_conversion.h"
 #include "messages.h"
 #include "one_picture.h"
 #include "option_table.h"
@@ -268,6 +270,20 @@ val Polarities() {
   return words;
 }
 
+// A field's text as the window reads it for the ramp (leading spaces, a
+// decimal or "$1F"-style hexadecimal 32-bit integer), or null with the
+// window's message when it is none.
+val FieldInteger(const std::string& text) {
+  val out = val::object();
+  if (const std::optional<int32_t> n = TryStrToInt(text)) {
+    out.set("value", *n);
+  } else {
+    out.set("value", val::null());
+    out.set("message", msg::NotANumber(text));
+  }
+  return out;
+}
+
 std::string Version() { return std::string(kVersion); }
 
 }  // namespace
@@ -282,5 +298,6 @@ EMSCRIPTEN_BINDINGS(vorlane) {
   emscripten::function("derivedSeeds", &Seeds);
   emscripten::function("frameSeed", &FrameSeedOf);
   emscripten::function("polarityWords", &Polarities);
+  emscripten::function("fieldInteger", &FieldInteger);
   emscripten::function("version", &Version);
 }
