@@ -66,20 +66,27 @@ function rgbaOfBmp(bytes) {
   }
   return { width, height, rgba };
 }
-function firstDifference(a, b) {
-  for (let k = 0; k < a.length; ++k) if (a[k] !== b[k]) return k;
-  return a.length === b.length ? -1 : Math.min(a.length, b.length);
+
+// Where the page's canvas first differs from the picture, -1 where it does
+// not: compared in the page, so that only the expected bytes travel.
+async function canvasDifference(expected) {
+  return page.evaluate(({ width, height, base64 }) => {
+    const canvas = document.getElementById('Image1');
+    if (canvas.width !== width || canvas.height !== height) return `size ${canvas.width} x ${canvas.height}`;
+    const shown = canvas.getContext('2d').getImageData(0, 0, width, height).data;
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    for (let k = 0; k < bytes.length; ++k) if (bytes[k] !== shown[k]) return k;
+    return -1;
+  }, { width: expected.width, height: expected.height, base64: Buffer.from(expected.rgba).toString('base64') });
 }
 
-// The page's canvas, as RGBA.
-async function canvasPixels() {
-  const { width, height, data } = await page.evaluate(() => {
-    const canvas = document.getElementById('Image1');
-    const image = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
-    return { width: canvas.width, height: canvas.height, data: Array.from(image.data) };
-  });
-  return { width, height, rgba: Uint8Array.from(data) };
-}
+// A checksum (FNV-1a) of what a canvas of the page shows now.
+const canvasChecksum = (selector) => page.$eval(selector, (c) => {
+  const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  let h = 0x811c9dc5;
+  for (let k = 0; k < data.length; ++k) h = Math.imul(h ^ data[k], 16777619);
+  return h >>> 0;
+});
 
 async function openPage(query = '') {
   await page.goto(`${server.url}/index.html${query}`);
@@ -123,10 +130,7 @@ describe('the page draws what vorlane-render draws', () => {
       const settings = await page.evaluate(() => window.vorlanePage.settings());
       assert.equal(settings.stimulus, c.type);
       assert.equal(settings.seed, seed);
-      const expected = rgbaOfBmp(rendererBmp(settings));
-      const shown = await canvasPixels();
-      assert.deepEqual([shown.width, shown.height], [expected.width, expected.height]);
-      assert.equal(firstDifference(shown.rgba, expected.rgba), -1, 'first differing byte');
+      assert.equal(await canvasDifference(rgbaOfBmp(rendererBmp(settings))), -1, 'first differing byte');
     });
   }
 
@@ -146,9 +150,7 @@ describe('the page draws what vorlane-render draws', () => {
     await page.click('#Button7');  // a change of type: the window's double draw
     const settings = await page.evaluate(() => window.vorlanePage.settings());
     assert.equal(settings.previous_type, 'spiral');
-    const expected = rgbaOfBmp(rendererBmp(settings));
-    const shown = await canvasPixels();
-    assert.equal(firstDifference(shown.rgba, expected.rgba), -1, 'first differing byte');
+    assert.equal(await canvasDifference(rgbaOfBmp(rendererBmp(settings))), -1, 'first differing byte');
   });
 });
 
@@ -242,10 +244,7 @@ describe('the jsPsych staircase', () => {
     const shown = [];
     for (let k = 0; k < 4; ++k) {
       await page.waitForSelector('#vorlane-stimulus[data-shown="stimulus"]', { timeout: 10000 });
-      shown.push(await page.evaluate(() => {
-        const c = document.getElementById('vorlane-stimulus');
-        return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
-      }));
+      shown.push(await canvasChecksum('#vorlane-stimulus'));
       await page.keyboard.press(k % 2 ? 'j' : 'f');
     }
     await page.waitForSelector('body[data-finished="true"]', { timeout: 10000 });
@@ -259,18 +258,30 @@ describe('the jsPsych staircase', () => {
       const remade = await page.evaluate(async (settings) => {
         const { vorlane } = await import('../plugin-vorlane.js');
         const p = vorlane.render(settings);
+        let h = 0x811c9dc5;
+        for (let i = 0; i < p.rgba.length; ++i) h = Math.imul(h ^ p.rgba[i], 16777619);
         const { columns } = vorlane.pairs(settings);
         let signal = 0;
         for (let i = 0; i < columns.drawn.length; ++i) signal += columns.drawn[i] & columns.signal[i];
-        return { rgba: Array.from(p.rgba), signal };
+        return { checksum: h >>> 0, signal };
       }, trial.settings);
-      assert.equal(firstDifference(Uint8Array.from(shown[k]), Uint8Array.from(remade.rgba)), -1);
+      assert.equal(shown[k], remade.checksum, `trial ${k}: the seed draws another picture`);
       assert.equal(trial.signal_count, remade.signal);
       assert.ok(trial.signal_count > 0 && trial.signal_count <= trial.pairs_drawn);
     }
-    // 2-down-1-up: the level after two correct spiral/parallel answers falls.
-    const levels = data.map((t) => t.level);
-    assert.equal(levels[0], 60);
+    // 2-down-1-up from 60 by 10: each trial's level follows from the answers before it.
+    let level = 60, inRow = 0;
+    for (const trial of data) {
+      assert.equal(trial.level, level);
+      assert.equal(trial.correct, trial.response === (trial.settings.stimulus === 'spiral' ? 'f' : 'j'));
+      if (!trial.correct) {
+        inRow = 0;
+        level = Math.min(100, level + 10);
+      } else if (++inRow === 2) {
+        inRow = 0;
+        level = Math.max(0, level - 10);
+      }
+    }
   });
 });
 
