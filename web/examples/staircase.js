@@ -2,11 +2,13 @@
 // (it converges on 70.7 % correct): each trial shows a spiral or a parallel
 // Glass pattern at the staircase's level for half a second at 60 Hz; F
 // answers spiral, J parallel. Two correct answers in a row lower the level by
-// the step, one error raises it. ?trials=N sets the number of trials.
+// the step, one error raises it. ?trials=N sets the number of trials,
+// ?frames=N the frames the pattern stays.
 import VorlanePlugin from '../plugin-vorlane.js';
 
 const params = new URLSearchParams(location.search);
 const trials = Number(params.get('trials') || 40);
+const stimulusFrames = Number(params.get('frames') || 30);
 const base = { canvas_width: 400, canvas_height: 400, dot_size: 2, block_size_x: 8, block_size_y: 8,
   background: 128, polarity: 'mixed', aperture_inner: 30, fixation: 6, coherence_rule: 'exact' };
 const staircase = { level: 60, step: 10, correctInRow: 0, reversals: 0, lastMove: 0 };
@@ -33,7 +35,7 @@ const trial = {
     return { ...base, stimulus, sn_ratio: staircase.level };
   },
   fixation_frames: 30,
-  stimulus_frames: 30,
+  stimulus_frames: stimulusFrames,
   choices: ['f', 'j'],
   on_finish: (data) => {
     data.correct = data.response === keyOf[data.settings.stimulus];

@@ -182,6 +182,49 @@ describe('save', () => {
   });
 });
 
+describe('the API', () => {
+  test('frames are the pictures of their frame seeds; seeds are the renderer\'s; errors name their setting', async () => {
+    await openPage();
+    const answer = await page.evaluate(() => {
+      const { vorlane } = window.vorlanePage;
+      const settings = { sn_ratio: 40, stimulus: 'hyperbolic', canvas_width: 200, canvas_height: 150, seed: 99 };
+      const { frames, seed } = vorlane.frames(3, settings);
+      const same = frames.map((frame, f) => {
+        const alone = vorlane.render({ ...settings, seed: vorlane.frameSeed(seed, f) });
+        return frame.grey.every((v, k) => v === alone.grey[k]) && frame.width === 200 && frame.height === 150;
+      });
+      const errors = [{ sn: 5 }, { sn_ratio: '0.5' }, { background: 256 }, { seed: true }, { block_size_x: 0 }].map((s) => {
+        try {
+          vorlane.render(s);
+          return null;
+        } catch (e) {
+          return { name: e.name, kind: e.kind, keyword: e.keyword, nearest: e.nearest, message: e.message };
+        }
+      });
+      let badCount = null;
+      try { vorlane.frames(0, settings); } catch (e) { badCount = e.kind; }
+      return { same, errors, badCount, seeds: vorlane.seeds(36000000, 3), fresh: vorlane.render({}).seed };
+    });
+    assert.deepEqual(answer.same, [true, true, true]);
+    const [unknown, fraction, level, type, zero] = answer.errors;
+    assert.deepEqual([unknown.name, unknown.kind, unknown.keyword, unknown.nearest], ['VorlaneError', 'unknownSetting', 'sn', 'sn_ratio']);
+    assert.deepEqual([fraction.kind, fraction.keyword], ['badValue', 'sn_ratio']);
+    assert.match(fraction.message, /^sn_ratio: '0\.5' is not a whole number/);
+    assert.deepEqual([level.kind, level.keyword], ['badValue', 'background']);
+    assert.deepEqual([type.name, type.keyword], ['TypeError', 'seed']);
+    assert.deepEqual([zero.kind, zero.keyword], ['badValue', 'block_size_x']);
+    assert.equal(answer.badCount, 'badValue');
+    assert.ok(Number.isInteger(answer.fresh) && answer.fresh >= 0 && answer.fresh <= 0xffffffff);
+    // The renderer's --repeat seeds: its manifest's seed column.
+    const manifest = join(scratch, 'manifest.csv');
+    execFileSync(renderer, ['--seed', '36000000', '--repeat', '3', '--canvas-width', '20', '--canvas-height', '20',
+      '--out', join(scratch, 'r{n}.bmp'), '--manifest', manifest]);
+    const rows = readFileSync(manifest, 'utf8').trim().split('\n');
+    const column = rows[0].split(',').indexOf('seed');
+    assert.deepEqual(answer.seeds, rows.slice(1).map((row) => Number(row.split(',')[column])));
+  });
+});
+
 describe('the SN ramp', () => {
   const levels = () => page.evaluate(() => window.vorlanePage.history.map((s) => Number(s.sn_ratio)));
   const focused = () => page.evaluate(() => document.activeElement.id);
@@ -240,7 +283,8 @@ describe('the SN ramp', () => {
 
 describe('the jsPsych staircase', () => {
   test('four trials with key presses record seeds that remake the pictures shown', async () => {
-    await page.goto(`${server.url}/examples/staircase.html?trials=4`);
+    // The pattern stays until the key, however slowly the test looks at it.
+    await page.goto(`${server.url}/examples/staircase.html?trials=4&frames=100000`);
     const shown = [];
     for (let k = 0; k < 4; ++k) {
       await page.waitForSelector('#vorlane-stimulus[data-shown="stimulus"]', { timeout: 10000 });
