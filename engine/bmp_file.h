@@ -2,6 +2,7 @@
 // The Windows BMP file the save command writes: 14-byte file header, 40-byte
 // information header, 32 bits per pixel, no compression, rows bottom-up.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +12,10 @@ namespace vorlane {
 inline constexpr uint32_t kBmpHeaderSize = 14 + 40;
 
 std::array<uint8_t, kBmpHeaderSize> BmpHeader(int32_t width, int32_t height);
+
+// The pixels (0xFFRRGGBB) of one row as the file holds them: blue, green,
+// red, 0 for each, 4 * n bytes.
+void PackBmpPixels(const uint32_t* pixels, size_t n, uint8_t* bytes);
 
 // The whole file of the picture (pixels 0xFFRRGGBB, top row first) in one
 // buffer, for a writer that sends it out in one write. The buffer's memory is

@@ -1,0 +1,75 @@
+// The JavaScript side of vorlane.js, inside the module's factory: the calls a
+// page, a jsPsych plugin or a node script makes, on the WebAssembly module's
+// plain answers. A refused call throws: a VorlaneError (kind 'badValue' or
+// 'unknownSetting', keyword the setting to blame) or, for a value that is
+// neither a string nor a number, a TypeError. Settings are the Python
+// module's keywords (sn_ratio, dot_shape, ...), each a number or a string as
+// the renderer's option takes it; warnings about settings that make no
+// stimulus go to console.warn and come back in the answer's warnings.
+
+class VorlaneError extends Error {
+  constructor(error) {
+    super(error.message);
+    this.name = 'VorlaneError';
+    this.kind = error.kind;
+    this.keyword = error.keyword;
+    if (error.nearest !== undefined) this.nearest = error.nearest;
+  }
+}
+
+function checked(answer) {
+  if (answer && answer.error) {
+    const e = answer.error;
+    if (e.kind === 'type') {
+      const error = new TypeError(e.message);
+      error.kind = e.kind;
+      error.keyword = e.keyword;
+      throw error;
+    }
+    throw new VorlaneError(e);
+  }
+  for (const text of answer.warnings || []) console.warn('vorlane: ' + text);
+  return answer;
+}
+
+function settingsOf(settings) {
+  if (settings !== undefined && (settings === null || typeof settings != 'object')) {
+    throw new TypeError('settings must be an object of keywords, as {sn_ratio: 50}');
+  }
+  return settings || {};
+}
+
+Module['VorlaneError'] = VorlaneError;
+
+// One picture: {width, height, grey (Uint8Array, a level a pixel, 0 black),
+// rgba (Uint8ClampedArray, ImageData's layout), seed, warnings}. new
+// ImageData(p.rgba, p.width, p.height) shows it on a canvas.
+Module['render'] = function (settings) {
+  return checked(Module['drawPicture'](settings ? settingsOf(settings) : {}));
+};
+
+// The pairs of the picture that render(settings) draws, one per cell of the
+// grid: {columns, seed, warnings}, columns as the renderer's pairs file.
+Module['pairs'] = function (settings) {
+  return checked(Module['drawPairs'](settingsOf(settings)));
+};
+
+// A dynamic pattern: n frames, frame f drawn with frameSeed(seed, f):
+// {frames: [pictures as render() gives them], seed, warnings}.
+Module['frames'] = function (n, settings) {
+  return checked(Module['drawFrames'](Number(n), settingsOf(settings)));
+};
+
+// n seeds derived from one, as vorlane-render --repeat n derives them.
+Module['seeds'] = function (seed, n) {
+  return checked({ warnings: [], seeds: Module['derivedSeeds'](Number(seed), Number(n)) }).seeds;
+};
+
+// The BMP file the window saves, of a picture from render() or frames().
+Module['bmp'] = function (picture) {
+  return checked(Object.assign({ warnings: [] }, Module['encodeBmp'](picture.width, picture.height, picture.grey)))
+    .bytes;
+};
+
+// The words of the polarity codes in pairs(): by code.
+Object.defineProperty(Module, 'POLARITIES', { get: () => Module['polarityWords'](), enumerable: true });
