@@ -155,7 +155,34 @@ function startPreview() {
     if (!preview) return;
     try {
       const started = performance.now();
-      show(vorlane.render({ ...s, seed: vorlane.frameSeed(seed, preview.frame) }));
+      // One ImageData for the whole preview, drawn into frame after frame.
+      if (!preview.image || preview.image.width !== canvas.width || preview.image.height !== canvas.height) {
+        preview.image = new ImageData(Math.max(canvas.width, 1), Math.max(canvas.height, 1));
+      }
+      const frame = { ...s, seed: vorlane.frameSeed(seed, preview.frame) };
+      let drawn;
+      try {
+        drawn = vorlane.renderInto(preview.image, frame);
+      } catch (error) {
+        if (error.kind !== 'badValue' || !/renderInto/.test(error.message)) throw error;
+        drawn = vorlane.render(frame);  // another size: show it, and take its size from now on
+        show(drawn);
+        preview.image = null;
+      }
+      if (preview.image) {
+        const image = preview.image;
+        context.putImageData(image, 0, 0);
+        // What save writes: the frame shown, its grey levels read when asked.
+        picture = {
+          width: image.width,
+          height: image.height,
+          get grey() {
+            const grey = new Uint8Array(image.width * image.height);
+            for (let k = 0; k < grey.length; ++k) grey[k] = image.data[4 * k];
+            return grey;
+          },
+        };
+      }
       preview.drawTime = 0.9 * preview.drawTime + 0.1 * (performance.now() - started);
     } catch (error) {
       showError(error);

@@ -48,6 +48,18 @@ Module['render'] = function (settings) {
   return checked(Module['drawPicture'](settings ? settingsOf(settings) : {}));
 };
 
+// The same picture drawn into RGBA bytes the caller holds: an ImageData (or
+// its data, a Uint8ClampedArray or Uint8Array) of the picture's size, reused
+// from frame to frame. Returns {width, height, seed, warnings}; a target of
+// another size is refused (VorlaneError, kind 'badValue') and left as it was.
+Module['renderInto'] = function (target, settings) {
+  const bytes = target && target.data !== undefined ? target.data : target;
+  if (!(bytes instanceof Uint8ClampedArray || bytes instanceof Uint8Array)) {
+    throw new TypeError('renderInto(): the target must be an ImageData, a Uint8ClampedArray or a Uint8Array');
+  }
+  return checked(Module['drawPictureInto'](bytes, settings ? settingsOf(settings) : {}));
+};
+
 // The pairs of the picture that render(settings) draws, one per cell of the
 // grid: {columns, seed, warnings}, columns as the renderer's pairs file.
 Module['pairs'] = function (settings) {

@@ -194,6 +194,36 @@ val Render(val settings) {
   }
 }
 
+// The picture drawn into RGBA bytes the caller holds (an ImageData's data):
+// a page that shows frame after frame reuses one array instead of taking
+// fresh memory for every frame, which the browser must first map and clear.
+val RenderInto(val target, val settings) {
+  try {
+    const render::OnePicture drawn = render::DrawOnePicture(ReadSettings("renderInto", settings), false);
+    const render::GreyPicture& picture = drawn.stimulus.picture;
+    const size_t needed = picture.levels.size() * 4;
+    const double held = target["length"].as<double>();
+    if (held != double(needed)) {
+      return ErrorOf("badValue", "",
+                     "renderInto(): the target holds " + std::to_string(static_cast<int64_t>(held)) +
+                         " bytes; the picture needs " + std::to_string(picture.width) + " x " +
+                         std::to_string(picture.height) + " x 4 = " + std::to_string(needed));
+    }
+    static std::vector<uint32_t> rgba;
+    rgba.resize(picture.levels.size());
+    for (size_t k = 0; k < rgba.size(); ++k) rgba[k] = 0xFF000000u | (uint32_t{picture.levels[k]} * 0x010101u);
+    target.call<void>("set", val(emscripten::typed_memory_view(needed, reinterpret_cast<const uint8_t*>(rgba.data()))));
+    val out = val::object();
+    out.set("width", picture.width);
+    out.set("height", picture.height);
+    out.set("seed", drawn.seed);
+    out.set("warnings", Warnings(drawn.warnings));
+    return out;
+  } catch (...) {
+    return ErrorOfCurrent("renderInto");
+  }
+}
+
 val Pairs(val settings) {
   try {
     const render::OnePicture drawn = render::DrawOnePicture(ReadSettings("pairs", settings), true);
@@ -292,6 +322,7 @@ std::string Version() { return std::string(kVersion); }
 EMSCRIPTEN_BINDINGS(vorlane) {
   using namespace vorlane::web;
   emscripten::function("drawPicture", &Render);
+  emscripten::function("drawPictureInto", &RenderInto);
   emscripten::function("drawPairs", &Pairs);
   emscripten::function("drawFrames", &Frames);
   emscripten::function("encodeBmp", &Bmp);

@@ -203,9 +203,21 @@ describe('the API', () => {
       });
       let badCount = null;
       try { vorlane.frames(0, settings); } catch (e) { badCount = e.kind; }
-      return { same, errors, badCount, seeds: vorlane.seeds(36000000, 3), fresh: vorlane.render({}).seed };
+      // renderInto draws the same picture into an ImageData, and leaves one
+      // of another size as it was.
+      const image = new ImageData(200, 150);
+      const alone = vorlane.render(settings);
+      const into = vorlane.renderInto(image, settings);
+      const intoSame = into.seed === alone.seed && image.data.every((v, k) => v === alone.rgba[k]);
+      const small = new ImageData(10, 10);
+      let intoRefused = null;
+      try { vorlane.renderInto(small, settings); } catch (e) { intoRefused = e.kind; }
+      const smallUntouched = small.data.every((v) => v === 0);
+      return { same, errors, badCount, seeds: vorlane.seeds(36000000, 3), fresh: vorlane.render({}).seed,
+        intoSame, intoRefused, smallUntouched };
     });
     assert.deepEqual(answer.same, [true, true, true]);
+    assert.deepEqual([answer.intoSame, answer.intoRefused, answer.smallUntouched], [true, 'badValue', true]);
     const [unknown, fraction, level, type, zero] = answer.errors;
     assert.deepEqual([unknown.name, unknown.kind, unknown.keyword, unknown.nearest], ['VorlaneError', 'unknownSetting', 'sn', 'sn_ratio']);
     assert.deepEqual([fraction.kind, fraction.keyword], ['badValue', 'sn_ratio']);
@@ -338,12 +350,15 @@ describe('speed and size', () => {
         block_size_x: '0.25deg', block_size_y: '0.25deg', dot_size: '0.1deg', shift_distance: '0.25deg', phi: 90,
         background: 128, polarity: 'mixed', dot_shape: 'gaussian', aperture_inner: '1.5deg', aperture_edge: '0.5deg',
         fixation: '0.2deg', coherence_rule: 'exact', sn_ratio: 60 };
+      // As a dynamic pattern draws: frame after frame into one ImageData.
       const median = (settings) => {
-        for (let k = 0; k < 30; ++k) vorlane.render({ ...settings, seed: k });  // the engine's code compiled at its best
+        const size = vorlane.render(settings);
+        const image = new ImageData(size.width, size.height);
+        for (let k = 0; k < 30; ++k) vorlane.renderInto(image, { ...settings, seed: k });  // compiled at its best
         const t = [];
         for (let k = 0; k < 40; ++k) {
           const started = performance.now();
-          vorlane.render({ ...settings, seed: 1000 + k });
+          vorlane.renderInto(image, { ...settings, seed: 1000 + k });
           t.push(performance.now() - started);
         }
         t.sort((a, b) => a - b);
@@ -351,7 +366,7 @@ describe('speed and size', () => {
       };
       return { standard: median({}), degree: median(degree) };
     });
-    console.log(`# draw in Chromium, median of 40: default picture ${times.standard.toFixed(2)} ms ` +
+    console.log(`# draw in Chromium into one ImageData, median of 40: default picture ${times.standard.toFixed(2)} ms ` +
       `(target 3 ms); README's degree stimulus, 480 x 480 gaussian ${times.degree.toFixed(2)} ms (target 5 ms)`);
   });
 
