@@ -1,0 +1,22 @@
+% VORLANE_FRAMES  A dynamic Glass pattern: frames of fresh dots.
+%
+%   f = vorlane_frames(n, 'stimulus', 'spiral', 'sn_ratio', 40, ...)
+%   [f, seed] = vorlane_frames(n, ...)
+%
+%   Draws n frames (1 to 100000) of one stimulus type and SN ratio and returns
+%   them as a rows x columns x n uint8 array: f(:, :, k) is frame k, a
+%   picture as vorlane_render draws it, with dots of its own. Each frame's
+%   seed is derived from the sequence's seed, so the second output (a double)
+%   given as 'seed' draws the same frames again; frames drawn from
+%   consecutive seeds share no structure.
+%
+%   Takes the settings of vorlane_render (see help vorlane_render), with the
+%   same errors and warnings; an n that is not a whole number from 1 to
+%   100000 is the error vorlane:badValue.
+%
+%   Example:
+%     f = vorlane_frames(10, 'sn_ratio', 30, 'canvas_width', 300, ...
+%                        'canvas_height', 300, 'seed', 11);
+%     for k = 1:size(f, 3), imshow(f(:, :, k)); drawnow; end
+%
+%   See also VORLANE_RENDER.
