@@ -29,7 +29,7 @@ uint32_t FrameCount(const mxArray* given) {
 
 void Frames(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], vorlane::mex::Warnings& warnings) {
   using namespace vorlane;
-  mex::CheckOutputs("vorlane_frames", nlhs, 2);
+  mex::CheckOutputs("vorlane_frames", nlhs, 3);
   if (nrhs < 1) throw mex::BadArgument("the number of frames comes first: vorlane_frames(n, name, value, ...)");
   const uint32_t count = FrameCount(prhs[0]);
   const render::PictureSettings settings = mex::ReadSettings(nrhs, prhs, 1);
@@ -37,6 +37,12 @@ void Frames(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], vorlane:
   warnings = std::move(sequence.warnings);
   plhs[0] = mex::FrameArray(sequence.frames);
   if (nlhs > 1) plhs[1] = mxCreateDoubleScalar(sequence.seed);
+  if (nlhs > 2) {
+    // Each frame's own seed: vorlane_render with it draws that frame alone.
+    plhs[2] = mxCreateDoubleMatrix(1, count, mxREAL);
+    double* seeds = mxGetPr(plhs[2]);
+    for (uint32_t f = 0; f < count; ++f) seeds[f] = render::FrameSeed(sequence.seed, f);
+  }
 }
 
 }  // namespace
