@@ -2,23 +2,60 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "one_picture.h"
 
 namespace vorlane::mex {
 namespace {
 
+#if defined(__SSE2__)
+// A 16 x 16 block of levels from rows in (stride in_stride) to columns out
+// (stride out_stride): four rounds of interleaving the bytes of register j
+// with those of register j + 8 turn rows into columns.
+void TransposeBlock(const uint8_t* in, size_t in_stride, uint8_t* out, size_t out_stride) {
+  __m128i rows[16], mixed[16];
+  for (int i = 0; i < 16; ++i) rows[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * in_stride));
+  for (int round = 0; round < 4; ++round) {
+    for (int j = 0; j < 8; ++j) {
+      mixed[2 * j] = _mm_unpacklo_epi8(rows[j], rows[j + 8]);
+      mixed[2 * j + 1] = _mm_unpackhi_epi8(rows[j], rows[j + 8]);
+    }
+    for (int i = 0; i < 16; ++i) rows[i] = mixed[i];
+  }
+  for (int i = 0; i < 16; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * out_stride), rows[i]);
+}
+constexpr size_t kBlock = 16;
+#else
+constexpr size_t kBlock = 0;
+#endif
+
 // Copies a picture's levels, top row first, into column-major storage of
-// height rows.
+// height rows. Octave copies the result once more, so this pass costs as
+// much as a quarter of the drawing: in blocks of 16 x 16 where the processor
+// has SSE2, level by level elsewhere and at the right and bottom edges.
 void Transpose(const render::GreyPicture& picture, uint8_t* out) {
   const size_t width = static_cast<size_t>(picture.width), height = static_cast<size_t>(picture.height);
   const uint8_t* levels = picture.levels.data();
-  // In strips of rows, so that the columns written stay in the cache.
-  constexpr size_t kStrip = 64;
-  for (size_t top = 0; top < height; top += kStrip) {
-    const size_t bottom = std::min(height, top + kStrip);
-    for (size_t c = 0; c < width; ++c) {
-      uint8_t* column = out + c * height;
-      for (size_t r = top; r < bottom; ++r) column[r] = levels[r * width + c];
+  size_t block_width = 0, block_height = 0;
+  if constexpr (kBlock > 0) {
+    block_width = width / kBlock * kBlock;
+    block_height = height / kBlock * kBlock;
+#if defined(__SSE2__)
+    for (size_t r = 0; r < block_height; r += kBlock) {
+      for (size_t c = 0; c < block_width; c += kBlock) {
+        TransposeBlock(levels + r * width + c, width, out + c * height + r, height);
+      }
     }
+#endif
+  }
+  for (size_t c = 0; c < width; ++c) {
+    uint8_t* column = out + c * height;
+    for (size_t r = c < block_width ? block_height : 0; r < height; ++r) column[r] = levels[r * width + c];
   }
 }
 
@@ -39,11 +76,34 @@ mxArray* LogicalColumn(const std::vector<Record>& records, Read read) {
   return column;
 }
 
+// With glibc, a block the size of a picture is mapped afresh from the system
+// at first, each of its pages faulting in when written: more than the
+// drawing itself costs, on every call, since Octave copies the returned
+// matrix into a block of its own too. Freeing one such block raises the
+// threshold (mallopt(3), M_MMAP_THRESHOLD: "adjusted upward to the size of
+// the freed block"), after which blocks up to that size come from the heap
+// and are used again. One block of the size below which the drawer keeps its
+// memory does so for the pictures of a staircase; it is never written, so it
+// takes no memory.
+void KeepPictureBlocksOnTheHeap() {
+#ifdef __GLIBC__
+  static const bool raised = [] {
+    // volatile: the compiler would drop a block freed unused.
+    void* volatile block = std::malloc(static_cast<size_t>(render::kKeptPixels) + 1);
+    std::free(block);
+    return true;
+  }();
+  (void)raised;
+#endif
+}
+
 }  // namespace
 
 mxArray* PictureMatrix(const render::GreyPicture& picture) {
-  mxArray* matrix = mxCreateNumericMatrix(static_cast<size_t>(picture.height), static_cast<size_t>(picture.width),
-                                          mxUINT8_CLASS, mxREAL);
+  KeepPictureBlocksOnTheHeap();
+  // Uninitialised: every level is written below.
+  mxArray* matrix = mxCreateUninitNumericMatrix(static_cast<size_t>(picture.height), static_cast<size_t>(picture.width),
+                                                mxUINT8_CLASS, mxREAL);
   Transpose(picture, static_cast<uint8_t*>(mxGetData(matrix)));
   return matrix;
 }
@@ -51,8 +111,9 @@ mxArray* PictureMatrix(const render::GreyPicture& picture) {
 mxArray* FrameArray(std::vector<render::GreyPicture>& frames) {
   const size_t height = frames.empty() ? 0 : static_cast<size_t>(frames.front().height);
   const size_t width = frames.empty() ? 0 : static_cast<size_t>(frames.front().width);
+  KeepPictureBlocksOnTheHeap();
   const mwSize dims[3] = {static_cast<mwSize>(height), static_cast<mwSize>(width), static_cast<mwSize>(frames.size())};
-  mxArray* array = mxCreateNumericArray(3, dims, mxUINT8_CLASS, mxREAL);
+  mxArray* array = mxCreateUninitNumericArray(3, dims, mxUINT8_CLASS, mxREAL);
   uint8_t* out = static_cast<uint8_t*>(mxGetData(array));
   for (render::GreyPicture& frame : frames) {
     Transpose(frame, out);
