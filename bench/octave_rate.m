@@ -2,10 +2,11 @@
 % Python (the module of the same build), timed alike.
 %
 % Both draw 600 x 600 pictures with the default settings, 200 calls a round,
-% seeds 0 to 199; the best of 10 rounds is reported, since other work on a
-% shared machine only ever adds time. Besides the rate by the clock, the rate
-% by the processor time the calls took, which a machine whose cores are
-% shared with others disturbs less.
+% seeds 0 to 199, by the clock and by the processor time the calls took (a
+% machine whose cores are shared with others disturbs the latter less). The
+% rounds of the two alternate, so that both meet the same load, and the best
+% of 10 rounds of each is reported, since other work only ever adds time.
+% vorlane_pairs is timed the same way.
 %
 %   octave --no-gui -q --norc bench/octave_rate.m [BUILD_FOLDER]   % default: build
 args = argv();
@@ -15,66 +16,53 @@ else
   build = args{1};
 end
 addpath(fullfile(build, 'octave'));
-
 pictures = 200;
 rounds = 10;
 
-% The best rates of rounds of 200 calls of draw(seed), by the clock and by
-% processor time.
-function [clock_rate, cpu_rate] = best_rates(draw, pictures, rounds)
-  clock_best = Inf;
-  cpu_best = Inf;
-  for round = 1:rounds
-    cpu_start = cputime();
-    clock_start = tic();
-    for seed = 0:pictures - 1
-      draw(seed);
-    end
-    clock_best = min(clock_best, toc(clock_start));
-    cpu_best = min(cpu_best, cputime() - cpu_start);
-  end
-  clock_rate = pictures / clock_best;
-  cpu_rate = pictures / cpu_best;
-end
-
-function out = render(seed)
-  out = vorlane_render('seed', seed);
-end
-
-function out = pairs(seed)
-  out = vorlane_pairs('seed', seed);
-end
-
-render(0);  % loads the function before timing
-[clock_render, cpu_render] = best_rates(@render, pictures, rounds);
-printf('%-24s %5.0f pictures/s, %5.0f per processor second  (600 x 600, defaults)\n', 'vorlane_render', ...
-       clock_render, cpu_render);
-[clock_rate, cpu_rate] = best_rates(@pairs, pictures, rounds);
-printf('%-24s %5.0f pictures/s, %5.0f per processor second  (600 x 600, defaults)\n', 'vorlane_pairs', ...
-       clock_rate, cpu_rate);
-
-% The Python module's rate, timed the same way (bench/python_rate.py has more).
+% One round of the Python module, timed in Python after its import.
 python = sprintf(['import sys, time; sys.path.insert(0, "%s"); import vorlane\n', ...
                   'vorlane.render(seed=0)\n', ...
-                  'clock, cpu = [], []\n', ...
-                  'for _ in range(%d):\n', ...
-                  '    c, p = time.perf_counter(), time.process_time()\n', ...
-                  '    for seed in range(%d): vorlane.render(seed=seed)\n', ...
-                  '    clock.append(time.perf_counter() - c); cpu.append(time.process_time() - p)\n', ...
-                  'print(%d / min(clock), %d / min(cpu))\n'], fullfile(build, 'python'), rounds, pictures, ...
-                 pictures, pictures);
+                  'c, p = time.perf_counter(), time.process_time()\n', ...
+                  'for seed in range(%d): picture = vorlane.render(seed=seed)\n', ...
+                  'print(time.perf_counter() - c, time.process_time() - p)\n'], fullfile(build, 'python'), pictures);
 script = [tempname(), '.py'];
 fid = fopen(script, 'w');
 fputs(fid, python);
 fclose(fid);
-[status, output] = system(['python3 ', script]);
-delete(script);
-if status == 0
-  rates = sscanf(output, '%f');
-  printf('%-24s %5.0f pictures/s, %5.0f per processor second  (600 x 600, defaults)\n', 'vorlane.render, Python', ...
-         rates(1), rates(2));
-  printf('Python / Octave: %.2f by the clock, %.2f by processor time\n', rates(1) / clock_render, ...
-         rates(2) / cpu_render);
+cleanup = onCleanup(@() delete(script));
+
+vorlane_render('seed', 0);  % loads the functions before timing
+vorlane_pairs('seed', 0);
+best = struct('render', [Inf, Inf], 'pairs', [Inf, Inf], 'python', [Inf, Inf]);
+for round = 1:rounds
+  cpu = cputime();
+  clock = tic();
+  for seed = 0:pictures - 1
+    img = vorlane_render('seed', seed);
+  end
+  best.render = min(best.render, [toc(clock), cputime() - cpu]);
+
+  cpu = cputime();
+  clock = tic();
+  for seed = 0:pictures - 1
+    p = vorlane_pairs('seed', seed);
+  end
+  best.pairs = min(best.pairs, [toc(clock), cputime() - cpu]);
+
+  [status, output] = system(['python3 ', script]);
+  if status == 0
+    best.python = min(best.python, sscanf(output, '%f')');
+  end
+end
+
+results = {'vorlane_render', best.render; 'vorlane_pairs', best.pairs; 'vorlane.render, Python', best.python};
+for k = 1:size(results, 1)
+  printf('%-24s %5.0f pictures/s, %5.0f per processor second  (600 x 600, defaults)\n', results{k, 1}, ...
+         pictures ./ results{k, 2});
+end
+if all(isfinite(best.python))
+  printf('Octave takes %.2f times as long as Python by the clock, %.2f by processor time\n', ...
+         best.render ./ best.python);
 else
   printf('vorlane.render, Python: not measured (%s)\n', strtrim(output));
 end

@@ -29,30 +29,27 @@ void TransposeBlock(const uint8_t* in, size_t in_stride, uint8_t* out, size_t ou
   }
   for (int i = 0; i < 16; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * out_stride), rows[i]);
 }
-constexpr size_t kBlock = 16;
-#else
-constexpr size_t kBlock = 0;
 #endif
 
 // Copies a picture's levels, top row first, into column-major storage of
-// height rows. Octave copies the result once more, so this pass costs as
-// much as a quarter of the drawing: in blocks of 16 x 16 where the processor
-// has SSE2, level by level elsewhere and at the right and bottom edges.
+// height rows. Level by level this pass took a third as long as the drawing
+// itself (each level read from a cache line of its own), and Octave copies
+// the result once more; in blocks of 16 x 16, where the processor has SSE2,
+// it takes an eighth. Level by level elsewhere and at the right and bottom
+// edges.
 void Transpose(const render::GreyPicture& picture, uint8_t* out) {
   const size_t width = static_cast<size_t>(picture.width), height = static_cast<size_t>(picture.height);
   const uint8_t* levels = picture.levels.data();
   size_t block_width = 0, block_height = 0;
-  if constexpr (kBlock > 0) {
-    block_width = width / kBlock * kBlock;
-    block_height = height / kBlock * kBlock;
 #if defined(__SSE2__)
-    for (size_t r = 0; r < block_height; r += kBlock) {
-      for (size_t c = 0; c < block_width; c += kBlock) {
-        TransposeBlock(levels + r * width + c, width, out + c * height + r, height);
-      }
+  block_width = width / 16 * 16;
+  block_height = height / 16 * 16;
+  for (size_t r = 0; r < block_height; r += 16) {
+    for (size_t c = 0; c < block_width; c += 16) {
+      TransposeBlock(levels + r * width + c, width, out + c * height + r, height);
     }
-#endif
   }
+#endif
   for (size_t c = 0; c < width; ++c) {
     uint8_t* column = out + c * height;
     for (size_t r = c < block_width ? block_height : 0; r < height; ++r) column[r] = levels[r * width + c];
