@@ -40,7 +40,7 @@ void Frames(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], vorlane:
   if (nlhs > 2) {
     // Each frame's own seed: vorlane_render with it draws that frame alone.
     plhs[2] = mxCreateDoubleMatrix(1, count, mxREAL);
-    double* seeds = mxGetPr(plhs[2]);
+    double* seeds = static_cast<double*>(mxGetData(plhs[2]));
     for (uint32_t f = 0; f < count; ++f) seeds[f] = render::FrameSeed(sequence.seed, f);
   }
 }
