@@ -22,6 +22,12 @@ version=$(sed -n 's/^project(vorlane VERSION \([0-9.]*\).*/\1/p' "$source_dir/CM
 arch=$(dpkg --print-architecture)
 has_python=0
 [ -f "$source_dir/python/CMakeLists.txt" ] && has_python=1
+# The Octave functions are built where Octave's mkoctfile is installed.
+octave_dir=""
+if [ -f "$source_dir/octave/CMakeLists.txt" ]; then
+  octave_dir=$(sed -n 's/^VORLANE_OCTAVE_INSTALL_DIR:STRING=//p' "$build_dir/CMakeCache.txt")
+  grep -qx 'VORLANE_OCTAVE:BOOL=ON' "$build_dir/CMakeCache.txt" || octave_dir=""
+fi
 
 work=$(mktemp -d)
 installed=0
@@ -73,6 +79,13 @@ done
 if [ "$has_python" = 1 ]; then
   check "the Python module is in usr/lib/python3/dist-packages" \
     compgen -G "$root/usr/lib/python3/dist-packages/vorlane*" >/dev/null
+fi
+if [ -n "$octave_dir" ]; then
+  for f in vorlane_render vorlane_pairs vorlane_frames vorlane_polarities; do
+    check "the Octave function $f and its help are in usr/$octave_dir" \
+      test -s "$root/usr/$octave_dir/$f.mex" -a -s "$root/usr/$octave_dir/$f.m"
+  done
+  check "Suggests octave" grep -Eq "(^|, )octave($|,| )" <<<"$(field Suggests)"
 fi
 check "nothing outside /usr" test "$(ls "$root")" = usr
 copyright=$root/usr/share/doc/vorlane/copyright
@@ -172,6 +185,15 @@ else
     else
       echo "(no python/ in this tree: the module is not checked)"
     fi
+    if [ -n "$octave_dir" ] && command -v octave >/dev/null; then
+      # Octave's own search path, with no site or user start-up file.
+      found=$(octave --no-gui --no-window-system --norc --quiet \
+        --eval 'disp(which("vorlane_render")); disp(size(vorlane_render("canvas_width", 30, "canvas_height", 20, "seed", 1)))' \
+        2>/dev/null) || found=""
+      check "Octave finds the installed vorlane_render and draws with it" \
+        grep -q "^/usr/$octave_dir/vorlane_render.mex" <<<"$found"
+      check "the installed vorlane_render draws rows x columns" grep -Eq '^ +20 +30$' <<<"$found"
+    fi
     exit "$failures"
   ) || failures=$((failures + $?))
   rm -rf "$elsewhere"
@@ -181,6 +203,9 @@ else
   check "apt removed the package" bash -c '! dpkg-query -W -f="\${Status}" vorlane 2>/dev/null | grep -q "ok installed"'
   check "apt removed the programs" test ! -e /usr/bin/vorlane-render -a ! -e /usr/bin/vorlane
   check "apt removed the desktop entry" test ! -e /usr/share/applications/vorlane.desktop
+  if [ -n "$octave_dir" ]; then
+    check "apt removed the Octave functions" test ! -e "/usr/$octave_dir/vorlane_render.mex"
+  fi
 fi
 
 if [ "$failures" -gt 0 ]; then

@@ -1,0 +1,24 @@
+// img = vorlane_render(name, value, ...): one picture as a uint8 matrix, the
+// PNG that vorlane-render writes for the same settings. Help: vorlane_render.m.
+#include "mex.h"
+#include "mex_call.h"
+#include "one_picture.h"
+#include "picture_arrays.h"
+
+namespace {
+
+void Render(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], vorlane::mex::Warnings& warnings) {
+  using namespace vorlane;
+  mex::CheckOutputs("vorlane_render", nlhs, 2);
+  const render::PictureSettings settings = mex::ReadSettings(nrhs, prhs, 0);
+  render::OnePicture drawn = render::DrawOnePicture(settings, false);
+  warnings = std::move(drawn.warnings);
+  plhs[0] = mex::PictureMatrix(drawn.stimulus.picture);
+  if (nlhs > 1) plhs[1] = mxCreateDoubleScalar(drawn.seed);
+}
+
+}  // namespace
+
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  vorlane::mex::Run(&Render, nlhs, plhs, nrhs, prhs);
+}
