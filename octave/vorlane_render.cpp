@@ -11,9 +11,14 @@ void Render(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], vorlane:
   using namespace vorlane;
   mex::CheckOutputs("vorlane_render", nlhs, 2);
   const render::PictureSettings settings = mex::ReadSettings(nrhs, prhs, 0);
-  render::OnePicture drawn = render::DrawOnePicture(settings, false);
+  // The drawer's own picture turned straight into the matrix's columns: one
+  // pass over the levels fewer than a copy first.
+  mxArray* matrix = nullptr;
+  render::OnePicture drawn = render::LookAtOnePicture(
+      settings, false,
+      [&](const render::Stimulus& stimulus, render::Stimulus&) { matrix = mex::PictureMatrix(stimulus.picture); });
   warnings = std::move(drawn.warnings);
-  plhs[0] = mex::PictureMatrix(drawn.stimulus.picture);
+  plhs[0] = matrix;
   if (nlhs > 1) plhs[1] = mxCreateDoubleScalar(drawn.seed);
 }
 

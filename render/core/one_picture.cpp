@@ -91,7 +91,8 @@ std::vector<Warning> PictureWarnings(const PictureSettings& settings, const Chec
   return warnings;
 }
 
-OnePicture DrawOnePicture(const PictureSettings& settings, bool with_pairs, const std::atomic<int>* cancel) {
+OnePicture LookAtOnePicture(const PictureSettings& settings, bool with_pairs, const PictureLook& look,
+                            const std::atomic<int>* cancel) {
   const CheckedPicture checked = CheckOnePicture(settings);
   OnePicture result;
   // Without a seed, one drawn from the system's entropy source.
@@ -106,18 +107,12 @@ OnePicture DrawOnePicture(const PictureSettings& settings, bool with_pairs, cons
     const uint32_t type_bit = 1u << spec.stimulus;
     drawer.SetCancel(cancel);
     const Stimulus& drawn = drawer.Draw(spec, true, with_pairs || !(kept.types_checked & type_bit));
+    drawer.SetCancel(nullptr);
     partners = PartnersWarning(drawn, checked.values);
-    // The pairs only when asked for: a frame's copy of them costs more than
-    // the copy of its picture.
-    result.stimulus.picture = drawn.picture;
     result.stimulus.pairs_drawn = drawn.pairs_drawn;
     result.stimulus.signal_pairs_drawn = drawn.signal_pairs_drawn;
     result.stimulus.partner_on_canvas = drawn.partner_on_canvas;
-    if (with_pairs) {
-      result.stimulus.pairs = drawn.pairs;
-      result.stimulus.exact = drawn.exact;
-    }
-    drawer.SetCancel(nullptr);
+    look(drawn, result.stimulus);
     kept.types_checked |= type_bit;
     // A large picture's memory is not held for the next call.
     if (int64_t{checked.values.CanvasWidth} * checked.values.CanvasHeight > kKeptPixels) kept = KeptDrawer{};
@@ -132,6 +127,21 @@ OnePicture DrawOnePicture(const PictureSettings& settings, bool with_pairs, cons
   if (auto nothing = NothingDrawnWarning(result.stimulus, settings, checked.values))
     result.warnings.push_back(*nothing);
   return result;
+}
+
+OnePicture DrawOnePicture(const PictureSettings& settings, bool with_pairs, const std::atomic<int>* cancel) {
+  return LookAtOnePicture(
+      settings, with_pairs,
+      [with_pairs](const Stimulus& drawn, Stimulus& kept_copy) {
+        kept_copy.picture = drawn.picture;
+        // The pairs only when asked for: a frame's copy of them costs more
+        // than the copy of its picture.
+        if (with_pairs) {
+          kept_copy.pairs = drawn.pairs;
+          kept_copy.exact = drawn.exact;
+        }
+      },
+      cancel);
 }
 
 }  // namespace vorlane::render

@@ -6,6 +6,7 @@
 // and the same pairs as its pairs file.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -66,6 +67,16 @@ struct OnePicture {
 // 0 the draw stops with DrawCancelled (a Ctrl-C in the calling program).
 // The memory of a picture larger than kKeptPixels is given back after it.
 OnePicture DrawOnePicture(const PictureSettings& settings, bool with_pairs, const std::atomic<int>* cancel = nullptr);
+
+// What a caller does with the drawn stimulus while it is still the drawer's
+// own: copy what it needs into its own memory (a MEX function, say, turning
+// the rows into a matrix's columns), or into the stimulus of the answer.
+using PictureLook = std::function<void(const Stimulus& drawn, Stimulus& answer)>;
+
+// DrawOnePicture, the drawn stimulus handed to look instead of copied: the
+// answer's stimulus holds the counts of pairs, and whatever look puts in it.
+OnePicture LookAtOnePicture(const PictureSettings& settings, bool with_pairs, const PictureLook& look,
+                            const std::atomic<int>* cancel = nullptr);
 
 // Pictures up to this many pixels keep their drawer's memory for the next
 // call (a staircase's pictures); larger ones give it back.
