@@ -2,6 +2,7 @@
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -212,17 +213,25 @@ int Jobs(const Options& options, const SetPlan& plan, bool pairs_files) {
   // the address space.
   per_worker += ThreadStackBytes();
   uint64_t budget = std::max<uint64_t>(DrawingSurface::kMaxPixelBytes * 2u, per_worker);
+  uint64_t per_worker_space = per_worker;
   // A limit on the address space (ulimit -v) holds what the process has
   // already and what its other threads reserve: the workers take at most
   // half of what is left, so that a set that fits with one job fits with
   // many.
   rlimit space{};
   if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
-    const uint64_t used = AddressSpaceBytes() + 10u * ThreadStackBytes();  // the flush threads and the rest
+    // A thread that finds the heap busy gets a heap of its own from the C
+    // library, which reserves 64 MiB of address space (glibc's arenas):
+    // how many do depends on how the threads meet, so each is counted.
+    constexpr uint64_t kThreadHeapBytes = uint64_t{64} << 20;
+    per_worker_space += kThreadHeapBytes;
+    // The flush threads and the rest (whose little memory one heap holds).
+    const uint64_t used = AddressSpaceBytes() + 10u * ThreadStackBytes() + kThreadHeapBytes;
     const uint64_t left = space.rlim_cur > used ? space.rlim_cur - used : 0;
     budget = std::min(budget, left / 2);
   }
-  return int(std::clamp<uint64_t>(std::min(asked, budget / per_worker), 1, std::max<size_t>(plan.pictures.size(), 1)));
+  return int(
+      std::clamp<uint64_t>(std::min(asked, budget / per_worker_space), 1, std::max<size_t>(plan.pictures.size(), 1)));
 }
 
 // Draws and writes the set on the workers, putting each picture and its pairs
@@ -303,19 +312,20 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
     // No other run writes any of these files meanwhile; then the old
     // manifest, if any, may be replaced only when it records nothing but
     // this set's files.
+    // A device (/dev/null, /dev/full) is no file of a set: any number of runs
+    // may write to it at once. (A FIFO is: two runs would mix their bytes.)
     std::vector<std::string> keys, names;
+    const auto record = [&](const std::string& key, const std::string& name) {
+      struct stat st {};
+      if (::stat(key.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) return;
+      keys.push_back(key);
+      names.push_back(name);
+    };
     for (const Picture& p : plan.pictures) {
-      keys.push_back(p.key);
-      names.push_back(p.file);
-      if (!p.pairs_file.empty()) {
-        keys.push_back(p.pairs_key);
-        names.push_back(p.pairs_file);
-      }
+      record(p.key, p.file);
+      if (!p.pairs_file.empty()) record(p.pairs_key, p.pairs_file);
     }
-    if (!plan.manifest.empty()) {
-      keys.push_back(plan.manifest_key);
-      names.push_back(plan.manifest);
-    }
+    if (!plan.manifest.empty()) record(plan.manifest_key, plan.manifest);
     registry.emplace(keys, names);
     CheckExistingManifest(plan);
     if (!options.picture.seed) {

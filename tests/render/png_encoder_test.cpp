@@ -211,9 +211,11 @@ StoredRows Stored(const std::vector<uint8_t>& png_bytes) {
   std::string idat;
   uint32_t width = 0, height = 0, depth = 0;
   for (const auto& [type, data] : testing::PngChunks(png)) {
-    const auto word = [&](size_t at) {
-      return uint32_t(uint8_t(data[at])) << 24 | uint32_t(uint8_t(data[at + 1])) << 16 |
-             uint32_t(uint8_t(data[at + 2])) << 8 | uint32_t(uint8_t(data[at + 3]));
+    // A reference of its own: clang 14 lets no lambda capture a binding.
+    const std::string& bytes = data;
+    const auto word = [&bytes](size_t at) {
+      return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+             uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
     };
     if (type == "IHDR") width = word(0), height = word(4), depth = uint8_t(data[8]);
     if (type == "IDAT") idat += data;
