@@ -9,6 +9,7 @@
 #endif
 
 #include "one_picture.h"
+#include "place_columns.h"
 
 namespace vorlane::mex {
 namespace {
@@ -135,17 +136,11 @@ mxArray* PairStruct(const render::Stimulus& stimulus) {
   set(NumericColumn<int32_t>(mxINT32_CLASS, pairs, [](const PairRecord& r) { return r.column; }));
   set(NumericColumn<int32_t>(mxINT32_CLASS, pairs, [](const PairRecord& r) { return r.row; }));
   // Places as whole pixels, or at exact positions as reals.
-  const int32_t PairRecord::*kWhole[] = {&PairRecord::dot_x,     &PairRecord::dot_y, &PairRecord::partner_x,
-                                         &PairRecord::partner_y, &PairRecord::p1_x,  &PairRecord::p1_y,
-                                         &PairRecord::p2_x,      &PairRecord::p2_y};
-  const double ExactPair::*kExact[] = {&ExactPair::dot_x,     &ExactPair::dot_y, &ExactPair::partner_x,
-                                       &ExactPair::partner_y, &ExactPair::p1_x,  &ExactPair::p1_y,
-                                       &ExactPair::p2_x,      &ExactPair::p2_y};
-  for (size_t k = 0; k < 8; ++k) {
+  for (const render::PlaceColumn& place : render::kPlaceColumns) {
     if (exact.empty()) {
-      set(NumericColumn<int32_t>(mxINT32_CLASS, pairs, [m = kWhole[k]](const PairRecord& r) { return r.*m; }));
+      set(NumericColumn<int32_t>(mxINT32_CLASS, pairs, [m = place.whole](const PairRecord& r) { return r.*m; }));
     } else {
-      set(NumericColumn<double>(mxDOUBLE_CLASS, exact, [m = kExact[k]](const ExactPair& p) { return p.*m; }));
+      set(NumericColumn<double>(mxDOUBLE_CLASS, exact, [m = place.exact](const ExactPair& p) { return p.*m; }));
     }
   }
   set(NumericColumn<double>(mxDOUBLE_CLASS, pairs, [](const PairRecord& r) { return r.angle; }));

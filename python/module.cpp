@@ -19,6 +19,7 @@
 #include "messages.h"
 #include "one_picture.h"
 #include "option_table.h"
+#include "place_columns.h"
 #include "seeds.h"
 #include "version.h"
 
@@ -153,19 +154,11 @@ py::dict PairColumns(const render::Stimulus& stimulus) {
   py::dict columns;
   columns["column"] = Column<int32_t>(pairs, [](const PairRecord& r) { return r.column; });
   columns["row"] = Column<int32_t>(pairs, [](const PairRecord& r) { return r.row; });
-  const std::pair<const char*, int32_t PairRecord::*> kWhole[] = {
-      {"dot_x", &PairRecord::dot_x},         {"dot_y", &PairRecord::dot_y}, {"partner_x", &PairRecord::partner_x},
-      {"partner_y", &PairRecord::partner_y}, {"p1_x", &PairRecord::p1_x},   {"p1_y", &PairRecord::p1_y},
-      {"p2_x", &PairRecord::p2_x},           {"p2_y", &PairRecord::p2_y}};
-  const std::pair<const char*, double ExactPair::*> kExact[] = {
-      {"dot_x", &ExactPair::dot_x},         {"dot_y", &ExactPair::dot_y}, {"partner_x", &ExactPair::partner_x},
-      {"partner_y", &ExactPair::partner_y}, {"p1_x", &ExactPair::p1_x},   {"p1_y", &ExactPair::p1_y},
-      {"p2_x", &ExactPair::p2_x},           {"p2_y", &ExactPair::p2_y}};
-  for (size_t k = 0; k < 8; ++k) {
+  for (const render::PlaceColumn& place : render::kPlaceColumns) {
     if (exact.empty()) {
-      columns[kWhole[k].first] = Column<int32_t>(pairs, [m = kWhole[k].second](const PairRecord& r) { return r.*m; });
+      columns[place.name] = Column<int32_t>(pairs, [m = place.whole](const PairRecord& r) { return r.*m; });
     } else {
-      columns[kExact[k].first] = Column<double>(exact, [m = kExact[k].second](const ExactPair& p) { return p.*m; });
+      columns[place.name] = Column<double>(exact, [m = place.exact](const ExactPair& p) { return p.*m; });
     }
   }
   columns["angle"] = Column<double>(pairs, [](const PairRecord& r) { return r.angle; });

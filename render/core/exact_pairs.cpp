@@ -12,17 +12,6 @@ namespace vorlane::render {
 
 namespace {
 
-// round-half-even(n * sn / 100), kept within 0 .. n.
-int64_t SignalCount(int64_t n, int32_t sn) {
-  if (sn <= 0) return 0;
-  if (sn >= 100) return n;
-  const int64_t q = n * sn;
-  int64_t k = q / 100;
-  const int64_t rest = q % 100;
-  if (rest > 50 || (rest == 50 && k % 2 == 1)) ++k;
-  return k;
-}
-
 uint8_t PolarityOf(Polarity polarity, Stream& stream) {
   switch (polarity) {
     case Polarity::Black: return 0;

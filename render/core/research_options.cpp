@@ -33,6 +33,16 @@ std::string_view PositionsName(Positions positions) { return positions == Positi
 
 std::string_view CoherenceRuleName(CoherenceRule rule) { return rule == CoherenceRule::Exact ? "exact" : "per-pair"; }
 
+int64_t SignalCount(int64_t n, int32_t sn) {
+  if (sn <= 0) return 0;
+  if (sn >= 100) return n;
+  const int64_t q = n * sn;
+  int64_t k = q / 100;
+  const int64_t rest = q % 100;
+  if (rest > 50 || (rest == 50 && k % 2 == 1)) ++k;
+  return k;
+}
+
 std::optional<int32_t> DegreesToPixels(double degrees, double pixels_per_degree) {
   const double pixels = std::nearbyint(degrees * pixels_per_degree);
   if (!(pixels >= -2147483648.0 && pixels <= 2147483647.0)) return std::nullopt;

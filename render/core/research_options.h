@@ -75,6 +75,10 @@ inline constexpr double kMaxPixelsPerDegree = 1e9;
 inline double BlackLevel(int32_t background, double contrast) { return background * (1.0 - contrast); }
 inline double WhiteLevel(int32_t background, double contrast) { return background + (255.0 - background) * contrast; }
 
+// The signal pairs of the exact rule among n counted pairs at level sn:
+// round-half-even(n * sn / 100), kept within 0 .. n.
+int64_t SignalCount(int64_t n, int32_t sn);
+
 // A grey level as a byte: rounded half to even, kept within 0..255. Inline:
 // a frame converts every pixel with it.
 inline uint8_t LevelByte(double level) {

@@ -32,17 +32,6 @@ AngleTrig TrigOfDegrees(double degrees) {
   return {Cos(theta), Sin(theta)};
 }
 
-// round-half-even(n * sn / 100), kept within 0 .. n.
-int64_t ExactSignalCount(int64_t n, int32_t sn) {
-  if (sn <= 0) return 0;
-  if (sn >= 100) return n;
-  const int64_t q = n * sn;
-  int64_t k = q / 100;
-  const int64_t rest = q % 100;
-  if (rest > 50 || (rest == 50 && k % 2 == 1)) ++k;
-  return k;
-}
-
 uint8_t PairPolarity(Polarity polarity, Stream& stream) {
   switch (polarity) {
     case Polarity::Black: return kPairBlack;
@@ -220,7 +209,7 @@ void StimulusDrawer::ChooseExactSignal() {
   for (size_t k = 0; k < pairs.size(); ++k) {
     if (pairs[k].drawn) order.push_back(static_cast<uint32_t>(k));
   }
-  const int64_t wanted = ExactSignalCount(static_cast<int64_t>(order.size()), s.SNRatio);
+  const int64_t wanted = SignalCount(static_cast<int64_t>(order.size()), s.SNRatio);
   std::nth_element(order.begin(), order.begin() + wanted, order.end(),
                    [&](uint32_t a, uint32_t b) { return keys_[a] != keys_[b] ? keys_[a] < keys_[b] : a < b; });
   for (int64_t k = 0; k < wanted; ++k) pairs[order[size_t(k)]].signal = true;

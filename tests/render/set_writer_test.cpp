@@ -227,7 +227,8 @@ TEST(RenderJobs, NoMorePicturesInFlightThanTheWindow) {
     options.jobs = jobs;
     options.window = window;
     WriteSet(
-        pictures, options, [&] { return std::make_unique<WindowCheckingMaker>(pictures, window, too_early); },
+        pictures, options,
+        [&, window = window] { return std::make_unique<WindowCheckingMaker>(pictures, window, too_early); },
         [&](size_t n) { written = n; });
     EXPECT_EQ(written, 60u);
     EXPECT_EQ(too_early.load(), 0u) << jobs << " jobs, window " << window;
