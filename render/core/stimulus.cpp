@@ -290,10 +290,11 @@ void StimulusDrawer::DrawResearchPicture() {
       const int64_t i_first = std::max<int64_t>(0, -x0), i_last = std::min<int64_t>(stamp_.width, width - x0);
       for (int64_t j = j_first; j < j_last; ++j) {
         const float* alpha = stamp_.alpha.data() + size_t(j) * size_t(stamp_.width);
-        double* row = levels_.data() + size_t(y0 + j) * size_t(width) + size_t(x0);
+        // The row from its first pixel: x0 may lie left of the canvas.
+        double* row = levels_.data() + size_t(y0 + j) * size_t(width);
         for (int64_t i = i_first; i < i_last; ++i) {
           const double a = alpha[i];
-          double& v = row[i];
+          double& v = row[x0 + i];
           v += (dot_level - v) * a;
         }
       }
