@@ -259,6 +259,35 @@ TEST(RenderSetFaults, ASecondRunOnAnyOfItsFilesIsRefusedWhileTheFirstWrites) {
   EXPECT_EQ(RunProgram({"--seed", "2", "--out", dir / "x2.bmp"}, dir).status, 0);
 }
 
+// A device is no file of a set: while one run writes its pairs to /dev/null,
+// another may too (a pipe would be refused, as any file is).
+TEST(RenderSetFaults, RunsShareADevice) {
+  const char* program = std::getenv("VORLANE_RENDER");
+  ASSERT_NE(program, nullptr);
+  TempDir dir;
+  const std::string fifo = dir / "x0.bmp";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+  const int held = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  const pid_t first = ::fork();
+  if (first == 0) {
+    ::alarm(60);
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    ::dup2(quiet, STDOUT_FILENO);
+    ::dup2(quiet, STDERR_FILENO);
+    ::execl(program, program, "--seed", "1", "--out", fifo.c_str(), "--pairs", "/dev/null", nullptr);
+    ::_exit(127);
+  }
+  pollfd ready{held, POLLIN, 0};
+  ASSERT_EQ(::poll(&ready, 1, 30000), 1) << "the first run never wrote";
+  const auto second =
+      RunProgram({"--seed", "2", "--out", dir / "y.bmp", "--pairs", "/dev/null"}, dir, [] { ::alarm(60); });
+  EXPECT_EQ(second.status, 0) << second.err;
+  ::close(held);
+  int status = 0;
+  ::waitpid(first, &status, 0);
+}
+
 // The limits of the format are checked before anything is written, and a
 // picture too large for memory is reported as such.
 TEST(RenderSetFaults, PngLimitsAndMemory) {
