@@ -209,6 +209,24 @@ TEST(RenderSetFaults, AReaderThatQuitsEarlyGivesTheWriteError) {
             "disk)\n");
 }
 
+// Starts the program with the arguments, its output and errors thrown away,
+// ended by an alarm if the test never lets it go.
+pid_t StartQuietly(const char* program, const std::vector<std::string>& args) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(60);
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    ::dup2(quiet, STDOUT_FILENO);
+    ::dup2(quiet, STDERR_FILENO);
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program, argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
 // Two runs that would write one file: the second is refused while the first
 // writes, whatever names the two give their manifests, and a refused run
 // leaves the first's record alone (a third is refused too). The first is
@@ -225,15 +243,7 @@ TEST(RenderSetFaults, ASecondRunOnAnyOfItsFilesIsRefusedWhileTheFirstWrites) {
   for (const int end_by_signal : {0, SIGTERM, SIGINT}) {
     const int held = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(held, 0);
-    const pid_t first = ::fork();
-    if (first == 0) {
-      ::alarm(60);
-      const int quiet = ::open("/dev/null", O_WRONLY);
-      ::dup2(quiet, STDOUT_FILENO);
-      ::dup2(quiet, STDERR_FILENO);
-      ::execl(program, program, "--seed", "1", "--repeat", "3", "--out", out.c_str(), nullptr);
-      ::_exit(127);
-    }
+    const pid_t first = StartQuietly(program, {"--seed", "1", "--repeat", "3", "--out", out});
     pollfd ready{held, POLLIN, 0};
     ASSERT_EQ(::poll(&ready, 1, 30000), 1) << "the first run never wrote";
 
@@ -269,15 +279,7 @@ TEST(RenderSetFaults, RunsShareADevice) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
   const int held = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(held, 0);
-  const pid_t first = ::fork();
-  if (first == 0) {
-    ::alarm(60);
-    const int quiet = ::open("/dev/null", O_WRONLY);
-    ::dup2(quiet, STDOUT_FILENO);
-    ::dup2(quiet, STDERR_FILENO);
-    ::execl(program, program, "--seed", "1", "--out", fifo.c_str(), "--pairs", "/dev/null", nullptr);
-    ::_exit(127);
-  }
+  const pid_t first = StartQuietly(program, {"--seed", "1", "--out", fifo, "--pairs", "/dev/null"});
   pollfd ready{held, POLLIN, 0};
   ASSERT_EQ(::poll(&ready, 1, 30000), 1) << "the first run never wrote";
   const auto second =
