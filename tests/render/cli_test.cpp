@@ -109,12 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"--out", "@/x.bmp", "--size"}, "unknown option '--size'"},
         RefusalCase{{"--out", "@/x.bmp", "--phi", "3", "--phi=4"}, "--phi is given more than once"},
         RefusalCase{{"--out", "@/x.bmp", "--", "@/y.bmp"}, "unexpected argument '@/y.bmp'"},
-        RefusalCase{
-            {"--out", "@/x.jpg"},
-            "--out: '@/x.jpg' is not a format vorlane-render writes; end the name in .bmp, .png, .tif, .tiff, .npy, .mkv or .webm"},
-        RefusalCase{
-            {"--out", "@/x{sn}.gif", "--sn-ratio", "0:10:10"},
-            "--out: '@/x0.gif' is not a format vorlane-render writes; end the name in .bmp, .png, .tif, .tiff, .npy, .mkv or .webm"},
+        RefusalCase{{"--out", "@/x.jpg"},
+                    "--out: '@/x.jpg' is not a format vorlane-render writes; end the name in .bmp, .png, .tif, .tiff, "
+                    ".npy, .mkv or .webm"},
+        RefusalCase{{"--out", "@/x{sn}.gif", "--sn-ratio", "0:10:10"},
+                    "--out: '@/x0.gif' is not a format vorlane-render writes; end the name in .bmp, .png, .tif, .tiff, "
+                    ".npy, .mkv or .webm"},
         RefusalCase{{"--out", "@/x.bmp", "--dot-size", "0.1deg"}, "--dot-size: '0.1deg' needs --pixels-per-degree"},
         RefusalCase{{"--out", "@/x.bmp", "--background", "256"},
                     "--background: '256' is not a whole number from 0 to 255"},
@@ -127,8 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"--out", "@/x.bmp", "--manifest", "@/m.csv", "--pairs", "@/m.csv"},
                     "--pairs: '@/m.csv' would overwrite the manifest '@/m.csv'; name each pairs file apart with "
                     "the placeholders of --out"},
-        RefusalCase{{"--out", "@/x.bmp", "--pairs", "@/p{level}.csv"},
-                    "--pairs: unknown placeholder '{level}'; the placeholders are {sn}, {seed}, {stimulus}, {n} and {frame}"},
+        RefusalCase{
+            {"--out", "@/x.bmp", "--pairs", "@/p{level}.csv"},
+            "--pairs: unknown placeholder '{level}'; the placeholders are {sn}, {seed}, {stimulus}, {n} and {frame}"},
         RefusalCase{{"--out", "@/x.bmp", "--pairs", "@/x.bmp"},
                     "--pairs: '@/x.bmp' would overwrite picture '@/x.bmp'; name each pairs file apart with the "
                     "placeholders of --out"},
@@ -141,8 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "--out: pictures 1 and 2 would both be written to '@/x0.bmp' (first '@/x0.bmp'); name each "
                     "picture apart with {sn} {n} or {seed}"},
         RefusalCase{{"--out", "@/x{n}.bmp", "--repeat", "2", "--manifest", ""}, "--manifest: the file name is empty"},
-        RefusalCase{{"--out", "@/x{level}.bmp"},
-                    "--out: unknown placeholder '{level}'; the placeholders are {sn}, {seed}, {stimulus}, {n} and {frame}"}));
+        RefusalCase{
+            {"--out", "@/x{level}.bmp"},
+            "--out: unknown placeholder '{level}'; the placeholders are {sn}, {seed}, {stimulus}, {n} and {frame}"}));
 
 TEST(RenderProgram, VersionGoesToStandardOutput) {
   TempDir dir;

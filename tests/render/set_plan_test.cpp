@@ -336,15 +336,19 @@ TEST(RenderSetPlan, DefaultManifestBesideAPictureNamedLikeItIsRefused) {
   } catch (const std::runtime_error& e) {
     // A picture named as the default manifest is no picture format: it is
     // refused as such, before it could meet the manifest.
-    EXPECT_EQ(Spelled(e), "--out: '" + (dir / "sub0/manifest.csv") +
-                              "' is not a format vorlane-render writes; end the name in .bmp, .png, .tif, .tiff, .npy, .mkv or .webm");
+    EXPECT_EQ(
+        Spelled(e),
+        "--out: '" + (dir / "sub0/manifest.csv") +
+            "' is not a format vorlane-render writes; end the name in .bmp, .png, .tif, .tiff, .npy, .mkv or .webm");
   }
 }
 
 TEST(RenderSetPlan, RefusesBadPatternsAndTooLargeSets) {
   for (const auto& [out, message] : std::vector<std::pair<std::string, std::string>>{
-           {"x{N}.bmp", "--out: unknown placeholder '{N}'; the placeholders are {sn}, {seed}, {stimulus}, {n} and {frame}"},
-           {"x{}.bmp", "--out: unknown placeholder '{}'; the placeholders are {sn}, {seed}, {stimulus}, {n} and {frame}"},
+           {"x{N}.bmp",
+            "--out: unknown placeholder '{N}'; the placeholders are {sn}, {seed}, {stimulus}, {n} and {frame}"},
+           {"x{}.bmp",
+            "--out: unknown placeholder '{}'; the placeholders are {sn}, {seed}, {stimulus}, {n} and {frame}"},
            {"x{sn.bmp", "--out: '{' without '}' in 'x{sn.bmp'"}}) {
     try {
       PlanSet(SetOptions({"--out", out}), 0);

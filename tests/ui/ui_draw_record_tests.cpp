@@ -19,9 +19,9 @@
 #include "support.h"
 
 using namespace vorlane;
+using vorlane::MemoryForm;
 using vorlane::testing::BoxRecorder;
 using vorlane::testing::ExpectedPicture;
-using vorlane::MemoryForm;
 
 namespace {
 
