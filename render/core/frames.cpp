@@ -25,16 +25,16 @@ FrameDrawer::FrameDrawer(const PictureSettings& settings, uint32_t lifetime) : d
 
 const Stimulus& FrameDrawer::Draw(const PictureSpec& sequence, uint32_t frame, bool always_grey, bool read_pairs) {
   if (lifetime_ < 2) {
-    PictureSpec spec = sequence;
-    spec.seed = FrameSeed(sequence.seed, frame);
-    return drawer_.Draw(spec, always_grey, read_pairs);
+    PictureSpec fresh = sequence;
+    fresh.seed = FrameSeed(sequence.seed, frame);
+    return drawer_.Draw(fresh, always_grey, read_pairs);
   }
-  const bool same = living_ && living_spec_.stimulus == sequence.stimulus &&
-                    living_spec_.sn.value == sequence.sn.value && living_spec_.seed == sequence.seed;
+  const bool same = living_ && living_sequence_.stimulus == sequence.stimulus &&
+                    living_sequence_.sn.value == sequence.sn.value && living_sequence_.seed == sequence.seed;
   if (!same) {
     living_.reset();
     living_.emplace(drawer_.LayoutOf(sequence), sequence.seed, lifetime_);
-    living_spec_ = sequence;
+    living_sequence_ = sequence;
   }
   return drawer_.DrawExactPairs(living_->At(frame));
 }
@@ -50,14 +50,14 @@ SequenceInfo DrawFrames(const PictureSettings& settings, uint32_t count, uint32_
   CheckLifetime(settings, lifetime);
   SequenceInfo info;
   info.seed = settings.seed ? *settings.seed : EntropySeed();
-  const PictureSpec spec{settings.stimuli.front(), checked.levels.front(), info.seed};
+  const PictureSpec sequence{settings.stimuli.front(), checked.levels.front(), info.seed};
   FrameDrawer drawer(settings, lifetime);
   drawer.Drawer().SetCancel(cancel);
   for (uint32_t f = 0; f < count; ++f) {
     if (cancel != nullptr && cancel->load() != 0) throw DrawCancelled{};
     // The pairs of frame 0 for its warnings; of the others only when the
     // frames' pairs are the picture.
-    const Stimulus& frame = drawer.Draw(spec, f, true, f == 0);
+    const Stimulus& frame = drawer.Draw(sequence, f, true, f == 0);
     if (f == 0) info.warnings = PictureWarnings(settings, checked, frame);
     take(f, frame);
   }

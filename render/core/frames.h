@@ -59,7 +59,7 @@ class FrameDrawer {
   StimulusDrawer drawer_;
   uint32_t lifetime_;
   std::optional<LivingPairs> living_;
-  PictureSpec living_spec_;  // the sequence of living_
+  PictureSpec living_sequence_;  // the sequence of living_
 };
 
 // What a sequence drawn by DrawFrames gives besides its frames.

@@ -212,19 +212,7 @@ TEST(RenderSetFaults, AReaderThatQuitsEarlyGivesTheWriteError) {
 // Starts the program with the arguments, its output and errors thrown away,
 // ended by an alarm if the test never lets it go.
 pid_t StartQuietly(const char* program, const std::vector<std::string>& args) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::alarm(60);
-    const int quiet = ::open("/dev/null", O_WRONLY);
-    ::dup2(quiet, STDOUT_FILENO);
-    ::dup2(quiet, STDERR_FILENO);
-    std::vector<char*> argv{const_cast<char*>(program)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program, argv.data());
-    ::_exit(127);
-  }
-  return pid;
+  return testing::StartProgram(program, args, "/dev/null", "/dev/null", 60);
 }
 
 // Two runs that would write one file: the second is refused while the first

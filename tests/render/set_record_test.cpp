@@ -67,20 +67,8 @@ std::string Remade(const std::vector<std::string>& set_options, const std::map<s
 // Starts vorlane-render with its output and errors in files of the folder;
 // returns its process.
 pid_t Start(const std::vector<std::string>& args, const TempDir& dir) {
-  const char* program = std::getenv("VORLANE_RENDER");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int out = ::open((dir.path().string() + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open((dir.path().string() + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(err, STDERR_FILENO);
-    std::vector<char*> argv{const_cast<char*>(program)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program, argv.data());
-    ::_exit(127);
-  }
-  return pid;
+  return testing::StartProgram(std::getenv("VORLANE_RENDER"), args, dir.path().string() + ".out",
+                               dir.path().string() + ".err");
 }
 
 // The lines of a manifest after its header so far (0 when there is none).

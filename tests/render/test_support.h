@@ -84,6 +84,27 @@ inline RunResult RunInProcess(const std::vector<std::string>& args, bool show_pr
   return r;
 }
 
+// Starts a program with the arguments, its standard output and error written
+// to the files named (or thrown away, "/dev/null"), in a process of its own
+// that an alarm ends after alarm_seconds (0: never); returns the process.
+inline pid_t StartProgram(const char* program, const std::vector<std::string>& args, const std::string& out,
+                          const std::string& err, unsigned alarm_seconds = 0) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (alarm_seconds > 0) ::alarm(alarm_seconds);
+    const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(out_fd, STDOUT_FILENO);
+    ::dup2(err_fd, STDERR_FILENO);
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program, argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
 // The vorlane-render program, found through VORLANE_RENDER, run with its
 // standard output and error in files of the folder. in_child runs in the
 // program's process just before it starts (to limit it, or to change its
