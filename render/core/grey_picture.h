@@ -24,12 +24,15 @@ inline void CopySurface(const DrawingSurface& surface, GreyPicture& picture) {
   picture.two_level = true;
   const auto& pixels = surface.Pixels();
   picture.levels.resize(pixels.size());
-  // Raw pointers and no branch, so that the loop is vectorised: a frame
-  // converts every pixel.
+  // Raw pointers, a count read once and no branch, so that the loop is
+  // vectorised: a frame converts every pixel. (A byte written may be any
+  // object, the vector's own size too: read in the loop's condition, it was
+  // read again after every byte, and the loop went a pixel at a time.)
   const uint32_t* from = pixels.data();
   uint8_t* to = picture.levels.data();
+  const size_t count = pixels.size();
   const uint32_t black = ToPixel(kBlack);
-  for (size_t i = 0; i < pixels.size(); ++i) to[i] = from[i] == black ? 0 : 255;
+  for (size_t i = 0; i < count; ++i) to[i] = from[i] == black ? 0 : 255;
 }
 
 // The same, as a new picture.
