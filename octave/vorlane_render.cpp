@@ -11,12 +11,15 @@ void Render(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], vorlane:
   using namespace vorlane;
   mex::CheckOutputs("vorlane_render", nlhs, 2);
   const render::PictureSettings settings = mex::ReadSettings(nrhs, prhs, 0);
-  // The drawer's own picture turned straight into the matrix's columns: one
-  // pass over the levels fewer than a copy first.
+  // The drawer's own picture (the engine's surface where it is plain) turned
+  // straight into the matrix's columns: one pass over the pixels, not one
+  // into grey levels and one more to copy them.
   mxArray* matrix = nullptr;
   render::OnePicture drawn = render::LookAtOnePicture(
-      settings, false,
-      [&](const render::Stimulus& stimulus, render::Stimulus&) { matrix = mex::PictureMatrix(stimulus.picture); });
+      settings, false, render::PictureForm::SurfaceWherePlain,
+      [&](const render::Stimulus& stimulus, const DrawingSurface* surface, render::Stimulus&) {
+        matrix = surface != nullptr ? mex::PictureMatrix(*surface) : mex::PictureMatrix(stimulus.picture);
+      });
   warnings = std::move(drawn.warnings);
   plhs[0] = matrix;
   if (nlhs > 1) plhs[1] = mxCreateDoubleScalar(drawn.seed);

@@ -91,7 +91,7 @@ std::vector<Warning> PictureWarnings(const PictureSettings& settings, const Chec
   return warnings;
 }
 
-OnePicture LookAtOnePicture(const PictureSettings& settings, bool with_pairs, const PictureLook& look,
+OnePicture LookAtOnePicture(const PictureSettings& settings, bool with_pairs, PictureForm form, const PictureLook& look,
                             const std::atomic<int>* cancel) {
   const CheckedPicture checked = CheckOnePicture(settings);
   OnePicture result;
@@ -100,19 +100,20 @@ OnePicture LookAtOnePicture(const PictureSettings& settings, bool with_pairs, co
   const PictureSpec spec{settings.stimuli.front(), checked.levels.front(), result.seed};
   std::optional<Warning> partners;
   try {
-    // Always the grey picture; the pairs when asked for, and once per drawer
-    // and type for the partners' warning (as the renderer warns once per
-    // type): reading them costs more than the draw.
+    // The grey picture unless the surface will do; the pairs when asked for,
+    // and once per drawer and type for the partners' warning (as the
+    // renderer warns once per type): reading them costs more than the draw.
     StimulusDrawer& drawer = DrawerFor(settings);
     const uint32_t type_bit = 1u << spec.stimulus;
     drawer.SetCancel(cancel);
-    const Stimulus& drawn = drawer.Draw(spec, true, with_pairs || !(kept.types_checked & type_bit));
+    const bool grey = form == PictureForm::Grey || drawer.ChangesPicture() || drawer.AtExactPositions();
+    const Stimulus& drawn = drawer.Draw(spec, grey, with_pairs || !(kept.types_checked & type_bit));
     drawer.SetCancel(nullptr);
     partners = PartnersWarning(drawn, checked.values);
     result.stimulus.pairs_drawn = drawn.pairs_drawn;
     result.stimulus.signal_pairs_drawn = drawn.signal_pairs_drawn;
     result.stimulus.partner_on_canvas = drawn.partner_on_canvas;
-    look(drawn, result.stimulus);
+    look(drawn, grey ? nullptr : &drawer.Surface(), result.stimulus);
     kept.types_checked |= type_bit;
     // A large picture's memory is not held for the next call.
     if (int64_t{checked.values.CanvasWidth} * checked.values.CanvasHeight > kKeptPixels) kept = KeptDrawer{};
@@ -131,8 +132,8 @@ OnePicture LookAtOnePicture(const PictureSettings& settings, bool with_pairs, co
 
 OnePicture DrawOnePicture(const PictureSettings& settings, bool with_pairs, const std::atomic<int>* cancel) {
   return LookAtOnePicture(
-      settings, with_pairs,
-      [with_pairs](const Stimulus& drawn, Stimulus& kept_copy) {
+      settings, with_pairs, PictureForm::Grey,
+      [with_pairs](const Stimulus& drawn, const DrawingSurface*, Stimulus& kept_copy) {
         kept_copy.picture = drawn.picture;
         // The pairs only when asked for: a frame's copy of them costs more
         // than the copy of its picture.

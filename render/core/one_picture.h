@@ -68,14 +68,26 @@ struct OnePicture {
 // The memory of a picture larger than kKeptPixels is given back after it.
 OnePicture DrawOnePicture(const PictureSettings& settings, bool with_pairs, const std::atomic<int>* cancel = nullptr);
 
+// How a look reads the drawn picture.
+enum class PictureForm {
+  Grey,  // always as grey levels, drawn.picture
+  // As the engine's own black-and-white surface where the settings leave the
+  // engine's picture as the window draws it (drawn.picture then unfilled),
+  // as grey levels otherwise: a caller that turns the picture into storage
+  // of its own (a MEX function, into a matrix's columns) then reads each
+  // pixel once, not once to make the grey levels and again to copy them.
+  SurfaceWherePlain,
+};
+
 // What a caller does with the drawn stimulus while it is still the drawer's
-// own: copy what it needs into its own memory (a MEX function, say, turning
-// the rows into a matrix's columns), or into the stimulus of the answer.
-using PictureLook = std::function<void(const Stimulus& drawn, Stimulus& answer)>;
+// own: copy what it needs into its own memory, or into the stimulus of the
+// answer. surface is the engine's picture when the form asked for it and
+// the grey levels were left unfilled; null otherwise.
+using PictureLook = std::function<void(const Stimulus& drawn, const DrawingSurface* surface, Stimulus& answer)>;
 
 // DrawOnePicture, the drawn stimulus handed to look instead of copied: the
 // answer's stimulus holds the counts of pairs, and whatever look puts in it.
-OnePicture LookAtOnePicture(const PictureSettings& settings, bool with_pairs, const PictureLook& look,
+OnePicture LookAtOnePicture(const PictureSettings& settings, bool with_pairs, PictureForm form, const PictureLook& look,
                             const std::atomic<int>* cancel = nullptr);
 
 // Pictures up to this many pixels keep their drawer's memory for the next

@@ -19,6 +19,11 @@ cases = [cases, {
   {'polarity', 'opposite', 'contrast', '0.5', 'dot_shape', 'disc', 'dot_size', 4, 'stimulus', 'hyperbolic', ...
    'min_distance', 3}
   {'canvas_width', 123, 'canvas_height', 77, 'block_size_x', 7, 'block_size_y', '$5', 'dot_size', 3}
+  % Sizes whose edges are not whole blocks of 16 (a pixel count of whole
+  % doubles, and an odd one), from the engine's picture and from grey levels.
+  {'canvas_width', 100, 'canvas_height', 36, 'stimulus', 'parallel', 'block_size_x', 5, 'block_size_y', 5}
+  {'canvas_width', 100, 'canvas_height', 36, 'background', 100, 'block_size_x', 5, 'block_size_y', 5}
+  {'canvas_width', 101, 'canvas_height', 37, 'background', 100, 'block_size_x', 5, 'block_size_y', 5}
 }'];
 for k = 1:numel(cases)
   settings = [cases{k}, {'seed', 36000003}];
