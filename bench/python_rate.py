@@ -19,6 +19,10 @@ import tempfile
 import threading
 import time
 
+# numpy's OpenBLAS starts threads that spin waiting for work for a while
+# after the import, on the core a second drawing thread would use; the
+# module never calls it.
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parents[1] / "build")
 sys.path.insert(0, str(build / "python"))
 import vorlane  # noqa: E402
