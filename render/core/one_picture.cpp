@@ -60,12 +60,12 @@ PictureSettings SettingsOfKeywords(const std::vector<std::pair<std::string, Opti
     std::replace(name.begin(), name.end(), '_', '-');
     // A keyword is spelled with underscores only: "sn-ratio" is the command
     // line's spelling, not a keyword.
-    const OptionSpec* spec = keyword.find('-') == std::string::npos ? FindOption(name) : nullptr;
-    if (spec == nullptr || std::find(scopes.begin(), scopes.end(), spec->scope) == scopes.end()) {
+    const OptionSpec* entry = keyword.find('-') == std::string::npos ? FindOption(name) : nullptr;
+    if (entry == nullptr || std::find(scopes.begin(), scopes.end(), entry->scope) == scopes.end()) {
       const std::string nearest = NearestOption(name, scopes);
       throw UnknownSetting(keyword, nearest.empty() || nearest == name ? "" : Spell(nearest, Spelling::Python));
     }
-    spec->apply(options, value);
+    entry->apply(options, value);
   }
   FinishOptions(options);
   if (sequence) *sequence = options.sequence;
@@ -97,17 +97,17 @@ OnePicture LookAtOnePicture(const PictureSettings& settings, bool with_pairs, Pi
   OnePicture result;
   // Without a seed, one drawn from the system's entropy source.
   result.seed = settings.seed ? *settings.seed : EntropySeed();
-  const PictureSpec spec{settings.stimuli.front(), checked.levels.front(), result.seed};
+  const PictureSpec request{settings.stimuli.front(), checked.levels.front(), result.seed};
   std::optional<Warning> partners;
   try {
     // The grey picture unless the surface will do; the pairs when asked for,
     // and once per drawer and type for the partners' warning (as the
     // renderer warns once per type): reading them costs more than the draw.
     StimulusDrawer& drawer = DrawerFor(settings);
-    const uint32_t type_bit = 1u << spec.stimulus;
+    const uint32_t type_bit = 1u << request.stimulus;
     drawer.SetCancel(cancel);
     const bool grey = form == PictureForm::Grey || drawer.ChangesPicture() || drawer.AtExactPositions();
-    const Stimulus& drawn = drawer.Draw(spec, grey, with_pairs || !(kept.types_checked & type_bit));
+    const Stimulus& drawn = drawer.Draw(request, grey, with_pairs || !(kept.types_checked & type_bit));
     drawer.SetCancel(nullptr);
     partners = PartnersWarning(drawn, checked.values);
     result.stimulus.pairs_drawn = drawn.pairs_drawn;

@@ -644,8 +644,8 @@ const std::vector<OptionSpec>& OptionTable() {
 }
 
 const OptionSpec* FindOption(std::string_view name) {
-  for (const OptionSpec& spec : OptionTable()) {
-    if (spec.name == name) return &spec;
+  for (const OptionSpec& entry : OptionTable()) {
+    if (entry.name == name) return &entry;
   }
   return nullptr;
 }
@@ -653,32 +653,32 @@ const OptionSpec* FindOption(std::string_view name) {
 const OptionSpec& OptionOf(Field field) { return *FindOption(std::string_view(Info(field).option).substr(2)); }
 
 std::string NearestOption(std::string_view name, const std::vector<OptionScope>& scopes) {
-  const auto counts = [&](const OptionSpec& spec) {
-    return std::find(scopes.begin(), scopes.end(), spec.scope) != scopes.end();
+  const auto counts = [&](const OptionSpec& entry) {
+    return std::find(scopes.begin(), scopes.end(), entry.scope) != scopes.end();
   };
   if (name.empty()) return "";
   // A name that begins another, or that another begins ("sn" and "sn-ratio",
   // "output" and "out"): the one whose length is nearest.
   const OptionSpec* best = nullptr;
   size_t best_gap = 0;
-  for (const OptionSpec& spec : OptionTable()) {
-    if (!counts(spec)) continue;
-    const std::string_view n = spec.name;
+  for (const OptionSpec& entry : OptionTable()) {
+    if (!counts(entry)) continue;
+    const std::string_view n = entry.name;
     const bool begins = n.substr(0, name.size()) == name || name.substr(0, n.size()) == n;
     const size_t gap = n.size() > name.size() ? n.size() - name.size() : name.size() - n.size();
     if (begins && (!best || gap < best_gap)) {
-      best = &spec;
+      best = &entry;
       best_gap = gap;
     }
   }
   if (best) return best->name;
   // Otherwise a misspelling: a few edits, and fewer than a third of the name.
   size_t best_distance = std::max<size_t>(2, name.size() / 3) + 1;
-  for (const OptionSpec& spec : OptionTable()) {
-    if (!counts(spec)) continue;
-    const size_t distance = EditDistance(name, spec.name);
+  for (const OptionSpec& entry : OptionTable()) {
+    if (!counts(entry)) continue;
+    const size_t distance = EditDistance(name, entry.name);
     if (distance < best_distance) {
-      best = &spec;
+      best = &entry;
       best_distance = distance;
     }
   }
@@ -694,12 +694,12 @@ std::string UsageText() {
   constexpr size_t kIndent = 29, kWidth = 79;
   for (const GroupText& group : kGroups) {
     text += std::string("\n") + group.heading + "\n";
-    for (const OptionSpec& spec : OptionTable()) {
-      if (spec.group != group.group) continue;
-      std::string first = "  --" + spec.name;
-      if (!spec.value_name.empty()) first += " " + spec.value_name;
+    for (const OptionSpec& entry : OptionTable()) {
+      if (entry.group != group.group) continue;
+      std::string first = "  --" + entry.name;
+      if (!entry.value_name.empty()) first += " " + entry.value_name;
       first += "  ";
-      text += Wrap(first, spec.help, kIndent, kWidth);
+      text += Wrap(first, entry.help, kIndent, kWidth);
     }
     if (group.group == OptionGroup::Program) text += Wrap("  --", "ends the options", kIndent, kWidth);
     if (*group.note) text += "\n" + Wrap("  ", group.note, 2, kWidth);

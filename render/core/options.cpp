@@ -27,9 +27,9 @@ PictureSettings::PictureSettings() {
 }
 
 void ApplyOption(Options& options, std::string_view name, const OptionValue& value) {
-  const OptionSpec* spec = FindOption(name);
-  if (spec == nullptr) throw UsageError("unknown option '" + std::string(name) + "'");
-  spec->apply(options, value);
+  const OptionSpec* entry = FindOption(name);
+  if (entry == nullptr) throw UsageError("unknown option '" + std::string(name) + "'");
+  entry->apply(options, value);
 }
 
 namespace {
@@ -130,19 +130,19 @@ Options ParseOptions(const std::vector<std::string>& args) {
         name = arg.substr(0, eq);
         inline_value = arg.substr(eq + 1);
       }
-      const OptionSpec* spec = FindOption(std::string_view(name).substr(2));
-      if (spec == nullptr) throw Unknown(name);
-      if (spec->value_name.empty()) {
+      const OptionSpec* entry = FindOption(std::string_view(name).substr(2));
+      if (entry == nullptr) throw Unknown(name);
+      if (entry->value_name.empty()) {
         // --help and --version win over everything after them.
         if (inline_value) throw UsageError(name + " takes no value");
-        spec->apply(o, std::string());
+        entry->apply(o, std::string());
         return o;
       }
       if (!given.insert(name).second) throw UsageError(name + " is given more than once");
       if (!inline_value && i + 1 >= args.size()) throw UsageError(name + " needs a value");
       const std::string value = inline_value ? *inline_value : args[++i];
-      spec->apply(o, value);
-      if (spec->name == "out") have_out = true;
+      entry->apply(o, value);
+      if (entry->name == "out") have_out = true;
     }
     if (!have_out) throw UsageError("--out is required");
     FinishOptions(o);

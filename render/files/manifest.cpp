@@ -38,8 +38,8 @@ std::string CommandLine(const std::vector<std::string>& args) {
 
 std::string ManifestHeader() {
   std::string text = "file";
-  for (const OptionSpec& spec : OptionTable()) {
-    for (const ManifestColumn& column : spec.columns) text += "," + column.name;
+  for (const OptionSpec& entry : OptionTable()) {
+    for (const ManifestColumn& column : entry.columns) text += "," + column.name;
   }
   return text + ",pairs_file,pairs_drawn,signal_pairs_drawn,version,command_line\n";
 }
@@ -55,8 +55,8 @@ std::string ManifestLine(const SetPlan& plan, const Options& options, size_t k, 
   std::string line = relative(p.key);
   const ColumnContext context{options.picture, plan.values, p.stimulus,       p.sn.value,
                               p.seed,          p.n,         options.sequence, frame ? frame : p.frame};
-  for (const OptionSpec& spec : OptionTable()) {
-    for (const ManifestColumn& column : spec.columns) {
+  for (const OptionSpec& entry : OptionTable()) {
+    for (const ManifestColumn& column : entry.columns) {
       line += ',';
       line += CsvField(column.value(context));
     }
@@ -73,8 +73,8 @@ PngText PictureRecord(const SetPlan& plan, const Options& options, size_t k, con
   const ColumnContext context{options.picture, plan.values, p.stimulus,       p.sn.value,
                               p.seed,          p.n,         options.sequence, p.frame};
   std::string settings;
-  for (const OptionSpec& spec : OptionTable()) {
-    for (const ManifestColumn& column : spec.columns) settings += column.name + "=" + column.value(context) + "\n";
+  for (const OptionSpec& entry : OptionTable()) {
+    for (const ManifestColumn& column : entry.columns) settings += column.name + "=" + column.value(context) + "\n";
   }
   return {{"Software", "vorlane-render " + std::string(kVersion)},
           {"Vorlane settings", settings},

@@ -191,10 +191,10 @@ TEST(LivingPairs, EachPairLivesItsFramesInPlaceAndTheSignalCountIsExact) {
                                              {"sn_ratio", int64_t{30}},
                                              {"orientation_jitter", int64_t{5}}});
   StimulusDrawer drawer(settings);
-  const PictureSpec spec{kSpiral, SnLevel{"30", 30}, kSeed};
+  const PictureSpec request{kSpiral, SnLevel{"30", 30}, kSeed};
   for (uint32_t lifetime : {1u, 4u, 7u}) {
     SCOPED_TRACE(lifetime);
-    LivingPairs living(drawer.LayoutOf(spec), kSeed, lifetime);
+    LivingPairs living(drawer.LayoutOf(request), kSeed, lifetime);
     std::vector<ExactPair> previous = living.At(0);
     ASSERT_GT(previous.size(), 100u);
     std::vector<uint32_t> age(previous.size(), 1);  // frames each slot's pair has lived
@@ -245,21 +245,21 @@ TEST(LivingPairs, FrameZeroIsTheFreshFrameAndLifetimeOneIsTheFreshSequence) {
                                              {"canvas_height", int64_t{50}},
                                              {"dot_shape", std::string("gaussian")},
                                              {"sn_ratio", int64_t{50}}});
-  const PictureSpec spec{kHyperbolic, SnLevel{"50", 50}, kSeed};
+  const PictureSpec request{kHyperbolic, SnLevel{"50", 50}, kSeed};
   FrameDrawer fresh(settings, 0), one(settings, 1), four(settings, 4);
   for (uint32_t f = 0; f < 5; ++f) {
-    const std::vector<uint8_t> expected = fresh.Draw(spec, f, true, false).picture.levels;
-    EXPECT_EQ(one.Draw(spec, f, true, false).picture.levels, expected);
+    const std::vector<uint8_t> expected = fresh.Draw(request, f, true, false).picture.levels;
+    EXPECT_EQ(one.Draw(request, f, true, false).picture.levels, expected);
     if (f == 0) {
-      EXPECT_EQ(four.Draw(spec, f, true, false).picture.levels, expected);
+      EXPECT_EQ(four.Draw(request, f, true, false).picture.levels, expected);
     }
   }
   // Asked for out of order, a frame with lifetimes is the same.
-  const std::vector<uint8_t> third = four.Draw(spec, 3, true, false).picture.levels;
-  four.Draw(spec, 4, true, false);
-  EXPECT_EQ(four.Draw(spec, 3, true, false).picture.levels, third);
+  const std::vector<uint8_t> third = four.Draw(request, 3, true, false).picture.levels;
+  four.Draw(request, 4, true, false);
+  EXPECT_EQ(four.Draw(request, 3, true, false).picture.levels, third);
   FrameDrawer again(settings, 4);
-  EXPECT_EQ(again.Draw(spec, 3, true, false).picture.levels, third);
+  EXPECT_EQ(again.Draw(request, 3, true, false).picture.levels, third);
 }
 
 #ifdef VORLANE_VIDEO

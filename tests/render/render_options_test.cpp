@@ -186,10 +186,10 @@ TEST(RenderOptions, HelpWinsOverEverythingElse) {
 TEST(RenderOptions, TheTableIsTheParsersAndTheHelps) {
   const std::string usage = UsageText();
   std::set<std::string> names;
-  for (const OptionSpec& spec : OptionTable()) {
-    const std::string option = "--" + spec.name;
+  for (const OptionSpec& entry : OptionTable()) {
+    const std::string option = "--" + entry.name;
     EXPECT_TRUE(names.insert(option).second) << option << " listed twice";
-    EXPECT_NE(usage.find("\n  " + option + (spec.value_name.empty() ? "" : " " + spec.value_name)), std::string::npos)
+    EXPECT_NE(usage.find("\n  " + option + (entry.value_name.empty() ? "" : " " + entry.value_name)), std::string::npos)
         << option << " is not described by --help";
     try {
       ParseOptions({option, "1"});
