@@ -38,7 +38,8 @@ python_round = sprintf(['import sys, time; sys.path.insert(0, "%s"); import vorl
                        pictures);
 folder = tempname();
 mkdir(folder);
-cleanup = onCleanup(@() confirm_recursive_rmdir(false, 'local') || rmdir(folder, 's'));
+confirm_recursive_rmdir(false);  % a script of its own: no one to ask
+cleanup = onCleanup(@() rmdir(folder, 's'));
 scripts = struct('octave', fullfile(folder, 'round.m'), 'python', fullfile(folder, 'round.py'));
 for [text, name] = struct('octave', octave_round, 'python', python_round)
   fid = fopen(scripts.(name), 'w');

@@ -174,6 +174,7 @@ mxArray* CallOctave(const char* function, std::vector<mxArray*> args) {
 // is.
 template <typename Fill>
 mxArray* LevelArray(mwSize ndims, const mwSize* dims, Fill fill) {
+  KeepPictureBlocksOnTheHeap();
   size_t count = 1;
   for (mwSize k = 0; k < ndims; ++k) count *= dims[k];
 #if defined(HAVE_OCTAVE)
@@ -195,13 +196,11 @@ mxArray* LevelArray(mwSize ndims, const mwSize* dims, Fill fill) {
 }  // namespace
 
 mxArray* PictureMatrix(const render::GreyPicture& picture) {
-  KeepPictureBlocksOnTheHeap();
   const mwSize dims[2] = {static_cast<mwSize>(picture.height), static_cast<mwSize>(picture.width)};
   return LevelArray(2, dims, [&](uint8_t* out) { Transpose(picture, out); });
 }
 
 mxArray* PictureMatrix(const DrawingSurface& surface) {
-  KeepPictureBlocksOnTheHeap();
   const mwSize dims[2] = {static_cast<mwSize>(surface.Height()), static_cast<mwSize>(surface.Width())};
   return LevelArray(2, dims, [&](uint8_t* out) { Transpose(surface, out); });
 }
@@ -209,7 +208,6 @@ mxArray* PictureMatrix(const DrawingSurface& surface) {
 mxArray* FrameArray(std::vector<render::GreyPicture>& frames) {
   const size_t height = frames.empty() ? 0 : static_cast<size_t>(frames.front().height);
   const size_t width = frames.empty() ? 0 : static_cast<size_t>(frames.front().width);
-  KeepPictureBlocksOnTheHeap();
   const mwSize dims[3] = {static_cast<mwSize>(height), static_cast<mwSize>(width), static_cast<mwSize>(frames.size())};
   return LevelArray(3, dims, [&](uint8_t* out) {
     for (render::GreyPicture& frame : frames) {
