@@ -1,48 +1,60 @@
 #include "decimal.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
-#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+// <charconv> first: libstdc++ defines its feature-test macro in this header
+// (GCC 12's <version> does not have it), so the test below must follow it.
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+// VORLANE_DECIMAL_FALLBACK builds the fallback where it would not be chosen,
+// so that its test can compare it with the library's.
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L && !defined(VORLANE_DECIMAL_FALLBACK)
 #define VORLANE_FLOAT_CHARCONV 1
 #else
-#include <locale.h>
+#define VORLANE_FLOAT_CHARCONV 0
+#include <algorithm>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 #endif
 
 namespace vorlane::render {
 
 namespace {
 
-#if !VORLANE_FLOAT_CHARCONV
-// The "C" locale, for the C library's conversions wherever to_chars and
-// from_chars for doubles are missing.
-locale_t CLocale() {
-  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  return c;
-}
-#endif
-
-// The text of a double read back, exactly as ParseDecimal's last step does
-// (digits, point, exponent: the forms snprintf writes).
-std::optional<double> ReadBack(const std::string& text) {
 #if VORLANE_FLOAT_CHARCONV
+std::optional<double> ReadBack(std::string_view text) {
   double value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
 #else
-  char* end = nullptr;
-  const double value = strtod_l(text.c_str(), &end, CLocale());
-  if (end != text.c_str() + text.size()) return std::nullopt;
+// Where the library lacks the floating-point from_chars and to_chars (the
+// browser build's libc++), the standard streams in the classic locale: they
+// read and write with a decimal point whatever the process's locale, and need
+// no system call.
+std::optional<double> ReadBack(std::string_view text) {
+  std::istringstream in{std::string(text)};
+  in.imbue(std::locale::classic());
+  double value = 0;
+  in >> value;
+  if (in.fail() || in.peek() != std::char_traits<char>::eof()) return std::nullopt;
   return value;
-#endif
 }
 
+std::string Written(double value, bool fixed, int digits) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out << (fixed ? std::fixed : std::scientific) << std::setprecision(digits) << value;
+  return out.str();
+}
+#endif
+
 }  // namespace
+
+bool DecimalUsesCharconv() { return VORLANE_FLOAT_CHARCONV != 0; }
 
 std::optional<double> ParseDecimal(std::string_view text) {
   size_t i = 0;
@@ -59,9 +71,9 @@ std::optional<double> ParseDecimal(std::string_view text) {
     }
   }
   if (digits == 0) return std::nullopt;
-  // Neither from_chars nor strtod need the '+'; a leading "." reads as it is.
+  // from_chars takes no '+'; a leading "." reads as it is.
   const std::string_view body = text[0] == '+' ? text.substr(1) : text;
-  const std::optional<double> value = ReadBack(std::string(body));
+  const std::optional<double> value = ReadBack(body);
   if (!value || !std::isfinite(*value)) return std::nullopt;
   return value;
 }
@@ -72,40 +84,23 @@ std::string ShortDecimal(double value) {
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
   return ec == std::errc() ? std::string(buffer, end) : std::string();
 #else
-  // snprintf's decimal point follows the thread's locale.
-  struct CLocaleHere {
-    locale_t previous = uselocale(CLocale());
-    ~CLocaleHere() { uselocale(previous); }
-  } c_locale;
   if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   // The fewest significant digits that read back to the value; of the two
   // forms at that precision, the shorter one (to_chars's rule; fixed on a
   // tie).
   for (int precision = 1; precision <= 17; ++precision) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", precision - 1, value);
-    if (ReadBack(buffer) != value) continue;
-    std::string scientific = buffer;
-    // %e writes "1.50000e+20" forms with the digits asked: trim to to_chars's
-    // "1.5e+20" (the digits are already the fewest).
+    std::string scientific = Written(value, false, precision - 1);
+    if (ReadBack(scientific) != value) continue;
+    // The streams write "1.5e+20" with at least two exponent digits, as
+    // to_chars does.
     const size_t e = scientific.find('e');
-    std::string mantissa = scientific.substr(0, e), exponent = scientific.substr(e);
-    int exp10 = std::atoi(exponent.c_str() + 1);
-    char exp_text[16];
-    std::snprintf(exp_text, sizeof exp_text, "e%c%02d", exp10 < 0 ? '-' : '+', std::abs(exp10));
-    scientific = mantissa + exp_text;
-    // Fixed notation with no more significant digits.
-    char fixed_buffer[400];  // up to 309 digits before the point
-    const int decimals = std::max(0, precision - 1 - exp10);
-    std::snprintf(fixed_buffer, sizeof fixed_buffer, "%.*f", decimals, value);
-    const std::string fixed = fixed_buffer;
+    const int exp10 = std::atoi(scientific.c_str() + e + 1);
+    const std::string fixed = Written(value, true, std::max(0, precision - 1 - exp10));
     if (ReadBack(fixed) != value) return scientific;
     return fixed.size() <= scientific.size() ? fixed : scientific;
   }
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.17g", value);
-  return buffer;
+  return Written(value, false, 16);
 #endif
 }
 
