@@ -25,6 +25,29 @@ constexpr const char* kTemporaryPrefix = ".vorlane-save-";
 
 void SetWriteGivesUp(bool (*check)()) { g_write_gives_up = check; }
 
+namespace {
+
+// A name of the exact form a save gives its temporary file: the prefix and
+// six letters or digits. A user's own file that merely starts alike
+// (".vorlane-save-notes.txt") is none.
+bool IsTemporaryName(std::string_view name) {
+  const std::string_view prefix = kTemporaryPrefix;
+  if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;
+  for (const char c : name.substr(prefix.size())) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+// Whether the name in the folder is still the file open as fd.
+bool NameIsFile(int folder_fd, const char* name, int fd) {
+  struct stat by_name {}, open {};
+  return ::fstatat(folder_fd, name, &by_name, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+         by_name.st_dev == open.st_dev && by_name.st_ino == open.st_ino;
+}
+
+}  // namespace
+
 void RemoveStaleTemporaries(const std::string& folder) {
   const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) return;
@@ -33,14 +56,15 @@ void RemoveStaleTemporaries(const std::string& folder) {
     ::close(dir_fd);
     return;
   }
-  const std::string_view prefix = kTemporaryPrefix;
   while (const dirent* entry = ::readdir(dir)) {
-    if (std::string_view(entry->d_name).substr(0, prefix.size()) != prefix) continue;
+    if (!IsTemporaryName(entry->d_name)) continue;
     const int fd = ::openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat st {};
+    // A save holds its temporary file's lock from before the file is its
+    // own (SafeFileWriter::CreateTemporary): a free lock is a dead save's.
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && NameIsFile(dir_fd, entry->d_name, fd)) {
       ::unlinkat(dir_fd, entry->d_name, 0);
     }
     ::close(fd);
@@ -49,7 +73,7 @@ void RemoveStaleTemporaries(const std::string& folder) {
 }
 
 SafeFileCalls& SafeFileCallsForTesting() {
-  static SafeFileCalls calls{::fsync, ::renameat, ::renameat2, true};
+  static SafeFileCalls calls{::fsync, ::renameat, ::renameat2, true, nullptr, nullptr};
   return calls;
 }
 
@@ -163,16 +187,26 @@ void SafeFileWriter::CreateTemporary() {
     std::string name = TemporaryName();
     const RemovalSignalsHeld held;
     fd_ = ::openat(folder_fd_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ >= 0) {
-      // Held while the save runs: a later run finds a temporary file whose
-      // lock is free only when its save was ended by kill -9.
-      ::flock(fd_, LOCK_EX | LOCK_NB);
+    if (fd_ < 0) {
+      if (errno != EEXIST) return;
+      continue;
+    }
+    if (const auto hook = SafeFileCallsForTesting().temporary_created) hook(folder_fd_, name.c_str());
+    // The lock is held while the save runs: a later run finds a temporary
+    // file whose lock is free only when its save was ended by kill -9. The
+    // name is visible a moment before the lock is taken, and another run's
+    // clean-up may take the lock first and remove the file: the file is
+    // the save's own only when its lock is taken and its name is still it.
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 && NameIsFile(folder_fd_, name.c_str(), fd_)) {
       temp_name_ = std::move(name);
       temp_ticket_ = RememberTemporaryFile(folder_fd_, temp_name_);
       return;
     }
-    if (errno != EEXIST) return;
+    // The clean-up removes it, or has.
+    ::close(fd_);
+    fd_ = -1;
   }
+  errno = EEXIST;
 }
 
 void SafeFileWriter::OpenInPlace() {
@@ -280,6 +314,12 @@ int SafeFileWriter::CommitKeepingOpen() {
   return kept;
 }
 
+SafeFileWriter::Identity SafeFileWriter::NewFile() const {
+  struct stat st {};
+  if (mode_ == Mode::InPlace || mode_ == Mode::Device || fd_ < 0 || ::fstat(fd_, &st) != 0) return {};
+  return {uint64_t(st.st_dev), uint64_t(st.st_ino)};
+}
+
 void SafeFileWriter::Close() noexcept {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
@@ -373,6 +413,7 @@ void SafeFileWriter::CommitTogether(const std::vector<SafeFileWriter*>& writers,
     }
     if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) && placed.empty()) {
       // A file system that cannot swap two names: one after the other.
+      size_t count = 0;
       for (size_t j : replaced) {
         try {
           writers[j]->Commit();
@@ -380,6 +421,7 @@ void SafeFileWriter::CommitTogether(const std::vector<SafeFileWriter*>& writers,
           if (failed) *failed = j;
           throw;
         }
+        if (calls.placed) calls.placed(++count);
       }
       return;
     }
@@ -390,6 +432,7 @@ void SafeFileWriter::CommitTogether(const std::vector<SafeFileWriter*>& writers,
       throw Failure(msg::CannotCreate(w.name_));
     }
     placed.push_back({&w, swapped});
+    if (calls.placed) calls.placed(placed.size());
   }
   for (const Placed& p : placed) {
     SafeFileWriter& w = *p.writer;

@@ -13,6 +13,7 @@
 //
 // A saving program calls SetUpSignalsForSaving (save_signals.h) at start.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,15 @@ class SafeFileWriter {
   // failed.
   static void CommitTogether(const std::vector<SafeFileWriter*>& writers, size_t* failed);
 
+  // The file that will take the name (its device and inode), known before
+  // it does; 0, 0 for a file written in place. A record written ahead of a
+  // commit can so tell afterwards whether the name is the new file.
+  struct Identity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+  };
+  Identity NewFile() const;
+
  private:
   enum class Mode { UnnamedTemporary, NamedTemporary, InPlace, Device };
   SafeFileWriter(const std::string& file_name, bool replace_only);
@@ -99,13 +109,21 @@ struct SafeFileCalls {
   // False makes every save use a named temporary file, as on a file system
   // without unnamed ones.
   bool unnamed_temporary;
+  // Called in CommitTogether after each file of the group takes its name,
+  // with how many have.
+  void (*placed)(size_t count);
+  // Called when a named temporary file has just been created, before the
+  // save takes its lock: where another run's clean-up may meet it.
+  void (*temporary_created)(int folder_fd, const char* name);
 };
 SafeFileCalls& SafeFileCallsForTesting();
 
 // Removes the named temporary files that saves of programs ended by kill -9
 // left in the folder: a save holds a lock on its temporary file while it
-// runs, so one whose lock is free has nobody left to finish it. Where the
-// file system has unnamed temporary files (almost always) there are none.
+// runs, so one whose lock is free has nobody left to finish it. Only names
+// of the exact form a save makes (".vorlane-save-" and six letters or
+// digits) that are regular files of this user are touched. Where the file
+// system has unnamed temporary files (almost always) there are none.
 void RemoveStaleTemporaries(const std::string& folder);
 
 // A write that a caught signal interrupts is tried again, unless check (when

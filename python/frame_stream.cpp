@@ -27,41 +27,63 @@ FrameStream::FrameStream(const render::PictureSettings& settings, uint32_t lifet
   seed_ = settings.seed ? *settings.seed : render::EntropySeed();
   spec_ = render::PictureSpec{settings.stimuli.front(), checked_.levels.front(), seed_};
   drawer_.Drawer().SetCancel(&cancel_);
-  Start();
+  thread_ = std::thread([this] { Draw(); });
 }
 
 FrameStream::~FrameStream() {
-  cancel_ = 1;
-  if (pending_.valid()) pending_.wait();
+  Close();
+  thread_.join();
 }
 
-void FrameStream::Start() {
-  if (Done()) return;
-  const auto frame = uint32_t(next_);
-  pending_ = std::async(std::launch::async, [this, frame] {
-    const bool first = frame == 0;
-    const render::Stimulus& drawn = drawer_.Draw(spec_, frame, true, first);
-    if (first) warnings_ = render::PictureWarnings(settings_, checked_, drawn);
-    return drawn.picture;
-  });
+void FrameStream::Close() {
+  std::lock_guard lock(mutex_);
+  closed_ = true;
+  cancel_ = 1;
+  changed_.notify_all();
+}
+
+void FrameStream::Draw() {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    changed_.wait(lock, [&] { return EndedLocked() || !drawn_; });
+    if (EndedLocked()) return;
+    const auto frame = uint32_t(next_);
+    lock.unlock();
+    Drawn drawn;
+    try {
+      const bool first = frame == 0;
+      const render::Stimulus& stimulus = drawer_.Draw(spec_, frame, true, first);
+      if (first) drawn.warnings = render::PictureWarnings(settings_, checked_, stimulus);
+      drawn.picture = stimulus.picture;
+    } catch (...) {
+      drawn.failure = std::current_exception();
+    }
+    lock.lock();
+    drawn_ = std::move(drawn);
+    changed_.notify_all();
+  }
 }
 
 bool FrameStream::Wait(std::chrono::milliseconds timeout) {
-  return !pending_.valid() || pending_.wait_for(timeout) == std::future_status::ready;
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return EndedLocked() || drawn_.has_value(); });
 }
 
-render::GreyPicture FrameStream::Take(std::vector<render::Warning>* warnings) {
-  render::GreyPicture picture;
-  try {
-    picture = pending_.get();  // rethrows the draw's failure
-  } catch (...) {
+std::optional<render::GreyPicture> FrameStream::Take(std::vector<render::Warning>* warnings, bool* ended) {
+  std::unique_lock lock(mutex_);
+  *ended = EndedLocked();
+  if (*ended || !drawn_) return std::nullopt;
+  Drawn drawn = std::move(*drawn_);
+  drawn_.reset();
+  if (drawn.failure) {
     next_ = count_;  // a stream whose draw failed ends
-    throw;
+    changed_.notify_all();
+    std::rethrow_exception(drawn.failure);
   }
-  if (next_ == 0 && warnings) *warnings = std::move(warnings_);
+  if (next_ == 0 && warnings) *warnings = std::move(drawn.warnings);
   ++next_;
-  Start();
-  return picture;
+  changed_.notify_all();
+  return std::move(drawn.picture);
 }
 
 }  // namespace vorlane::python

@@ -242,29 +242,35 @@ py::object Frames(const py::handle& n, const py::kwargs& settings) {
   return array;
 }
 
-// vorlane.stream(): the frames of a FrameStream, as a Python iterator.
+// vorlane.stream(): the frames of a FrameStream, as a Python iterator. Each
+// call holds the stream for as long as it runs, so that close() or the
+// iterator's end on another thread never frees what a waiting call uses.
 class Stream {
  public:
   Stream(const render::PictureSettings& settings, uint32_t lifetime, std::optional<uint64_t> count)
-      : frames_(std::make_unique<FrameStream>(settings, lifetime, count)) {}
+      : frames_(std::make_shared<FrameStream>(settings, lifetime, count)) {}
 
   py::array_t<uint8_t> Next() {
-    if (!frames_ || frames_->Done()) throw py::stop_iteration();
+    std::shared_ptr<FrameStream> frames = frames_;
+    if (!frames) throw py::stop_iteration();
     // The frame is waited for without the GIL, a tenth of a second at a time,
     // so that Ctrl-C is answered while it is drawn.
     while (true) {
-      bool ready;
+      std::vector<render::Warning> warnings;
+      std::optional<render::GreyPicture> picture;
+      bool ended = false;
       {
         py::gil_scoped_release release;
-        ready = frames_->Wait(std::chrono::milliseconds(100));
+        if (frames->Wait(std::chrono::milliseconds(100))) picture = frames->Take(&warnings, &ended);
+        if (ended) frames.reset();  // the last holder waits for the drawing thread here
       }
-      if (ready) break;
+      if (ended) throw py::stop_iteration();
+      if (picture) {
+        Warn(warnings);
+        return ToArray(std::move(*picture));
+      }
       if (PyErr_CheckSignals() != 0) throw py::error_already_set();
     }
-    std::vector<render::Warning> warnings;
-    render::GreyPicture picture = frames_->Take(&warnings);
-    Warn(warnings);
-    return ToArray(std::move(picture));
   }
 
   uint32_t Seed() const {
@@ -272,15 +278,18 @@ class Stream {
     return frames_->seed();
   }
 
-  // Stops the frame being drawn and ends the iterator.
+  // Stops the frame being drawn and ends the iterator, also for calls
+  // waiting on other threads.
   void Close() {
-    std::unique_ptr<FrameStream> frames = std::move(frames_);
+    std::shared_ptr<FrameStream> frames = std::move(frames_);
+    if (!frames) return;
+    frames->Close();
     py::gil_scoped_release release;
     frames.reset();
   }
 
  private:
-  std::unique_ptr<FrameStream> frames_;
+  std::shared_ptr<FrameStream> frames_;
 };
 
 Stream MakeStream(const py::object& n, const py::kwargs& settings) {

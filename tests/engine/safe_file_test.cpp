@@ -4,6 +4,8 @@
 #include "safe_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <csignal>
 #include <functional>
 #include <random>
+#include <set>
 
 #include "drawing_surface.h"
 #include "failure.h"
@@ -212,6 +215,65 @@ TEST(SafeFileForReplace, NothingWhereTheTargetWouldBeWrittenInPlace) {
   writer->Write("new", 3);
   writer->Commit();
   EXPECT_EQ(ReadAll(dir / "plain.bmp"), "new");
+}
+
+// Another run's clean-up of stale temporary files at the worst instant: the
+// moment a save has created its named temporary file and not yet taken its
+// lock. The save must not go on with a file the clean-up removed: it takes
+// another, and its file lands whole. Twenty saves, the clean-up meeting every
+// other temporary file.
+TEST(SafeFileCleanUp, ACleanUpAsATemporaryIsCreatedCostsNoSave) {
+  InjectedCalls calls;
+  calls->unnamed_temporary = false;
+  static TempDir* folder = nullptr;
+  static int created = 0;
+  TempDir dir;
+  folder = &dir;
+  created = 0;
+  calls->temporary_created = [](int, const char*) {
+    if (created++ % 2 == 0) RemoveStaleTemporaries(folder->path().string());
+  };
+  for (int save = 0; save < 20; ++save) {
+    const std::string data = "picture " + std::to_string(save);
+    EXPECT_EQ(SaveMessage(dir / "p.bmp", data), "") << save;
+    EXPECT_EQ(ReadAll(dir / "p.bmp"), data);
+  }
+  EXPECT_EQ(created, 40);
+  EXPECT_EQ(dir.Listing(), std::set<std::string>{"p.bmp"});
+}
+
+// The clean-up removes only what a killed save left: a name of the exact
+// temporary form, a regular file of this user, whose lock is free. A user's
+// own files that start alike stay, read-only or not, as do a folder, a link,
+// another user's file and a live save's file.
+TEST(SafeFileCleanUp, RemovesOnlyDeadSavesTemporaryFiles) {
+  TempDir dir;
+  WriteAll(dir / ".vorlane-save-Abc123", "left by a killed save");
+  WriteAll(dir / ".vorlane-save-notes.txt", "the user's notes");
+  WriteAll(dir / ".vorlane-save-ro", "the user's read-only file");
+  ::chmod((dir / ".vorlane-save-ro").c_str(), 0444);
+  WriteAll(dir / ".vorlane-save-Abc12", "five characters");
+  WriteAll(dir / ".vorlane-save-Abc1234", "seven characters");
+  WriteAll(dir / ".vorlane-save-Ab-123", "not a letter or digit");
+  std::filesystem::create_directory(dir / ".vorlane-save-Dir123");
+  std::filesystem::create_symlink(dir / ".vorlane-save-notes.txt", dir / ".vorlane-save-Lnk123");
+  WriteAll(dir / ".vorlane-save-Liv123", "a save that runs");
+  const int live = ::open((dir / ".vorlane-save-Liv123").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+  WriteAll(dir / ".vorlane-save-Oth123", "another user's");
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown((dir / ".vorlane-save-Oth123").c_str(), 65534, 65534), 0);
+  }
+
+  RemoveStaleTemporaries(dir.path().string());
+  ::close(live);
+  std::set<std::string> kept = {".vorlane-save-notes.txt", ".vorlane-save-ro",     ".vorlane-save-Abc12",
+                                ".vorlane-save-Abc1234",   ".vorlane-save-Ab-123", ".vorlane-save-Dir123",
+                                ".vorlane-save-Lnk123",    ".vorlane-save-Liv123"};
+  if (root) kept.insert(".vorlane-save-Oth123");
+  EXPECT_EQ(dir.Listing(), kept);
+  EXPECT_EQ(ReadAll(dir / ".vorlane-save-ro"), "the user's read-only file");
 }
 
 struct KillCase {

@@ -2,6 +2,7 @@
 files as numpy and image tools read them, and pairs that live a number of frames."""
 import csv
 import threading
+import time
 
 import numpy
 import pytest
@@ -80,6 +81,70 @@ def test_streams_draw_on_threads_of_their_own():
         thread.join()
     for seed in (1, 2):
         numpy.testing.assert_array_equal(results[seed], vorlane.frames(8, **dict(SMALL, seed=seed), dot_shape="disc"))
+
+
+def test_a_stream_closed_from_another_thread_ends_its_waiting_taker():
+    # A thread waits in next() for a large frame while another closes the
+    # stream, a hundred times: the waiter ends with StopIteration (or its frame,
+    # when it was drawn first), never a crash; the closed stream stays closed.
+    for attempt in range(100):
+        stream = vorlane.stream(canvas_width=1500, canvas_height=1500, dot_shape="gaussian", dot_size=40, seed=attempt)
+        outcome = []
+
+        def take():
+            try:
+                outcome.append(next(stream).shape)
+            except StopIteration:
+                outcome.append("end")
+
+        taker = threading.Thread(target=take)
+        taker.start()
+        time.sleep(0.005)  # the taker into next(), where it waits for the frame
+        stream.close()
+        taker.join()
+        assert outcome in (["end"], [(1500, 1500)])
+        with pytest.raises(StopIteration):
+            next(stream)
+
+
+def test_a_stream_taken_by_four_threads_gives_each_frame_once():
+    # Frames drawn one ahead and taken by four threads at once: together
+    # they take exactly the sequence's frames, each whole and once.
+    count = 40
+    expected = vorlane.frames(count, **SMALL)
+    stream = vorlane.stream(n=count, **SMALL)
+    taken, failures = [], []
+
+    def take():
+        try:
+            for frame in stream:
+                taken.append(frame)
+        except Exception as error:  # noqa: BLE001 - any failure is the finding
+            failures.append(error)
+
+    threads = [threading.Thread(target=take) for _ in range(4)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert failures == []
+    assert len(taken) == count
+    found = sorted(next(f for f in range(count) if numpy.array_equal(frame, expected[f])) for frame in taken)
+    assert found == list(range(count))
+
+
+def test_a_dropped_stream_stops_its_draw():
+    # A stream dropped while its large frame is drawn, on another thread than
+    # the one that made it, is freed without waiting for the frame to end.
+    streams = [vorlane.stream(canvas_width=1500, canvas_height=1500, dot_shape="gaussian", dot_size=40, seed=3)]
+
+    def drop():
+        streams.clear()
+
+    dropper = threading.Thread(target=drop)
+    dropper.start()
+    dropper.join()
+    assert streams == []
 
 
 def test_pairs_live_their_frames_in_place_with_an_exact_signal_count(renderer, tmp_path):
