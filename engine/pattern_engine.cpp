@@ -169,10 +169,13 @@ StimulusSettings CheckDrawSettings(const std::function<int32_t(Field)>& read, in
   for (Field f : kDotFieldReads) v[f] = read(f);
   const int32_t block_x = v[Field::BlockSizeX], block_y = v[Field::BlockSizeY];
   const int32_t width = v[Field::CanvasWidth], height = v[Field::CanvasHeight];
-  if (GridTooLarge(width, block_x, height, block_y)) throw Failure(msg::kOutOfResources);
-  if (!DrawingSurface::Holds(width, start_height) || !DrawingSurface::Holds(width, height)) {
-    throw Failure(msg::kOutOfResources);
-  }
+  // The canvas is to blame, its larger side first: the front ends name it.
+  const auto too_large = [&] {
+    return width >= height ? Failure(msg::kOutOfResources, {Field::CanvasWidth, Field::CanvasHeight})
+                           : Failure(msg::kOutOfResources, {Field::CanvasHeight, Field::CanvasWidth});
+  };
+  if (GridTooLarge(width, block_x, height, block_y)) throw too_large();
+  if (!DrawingSurface::Holds(width, start_height) || !DrawingSurface::Holds(width, height)) throw too_large();
   (void)start_width;  // the width changes first, so the old width never matters
   Div(width, Field::CanvasWidth, block_x, Field::BlockSizeX);
   Div(height, Field::CanvasHeight, block_y, Field::BlockSizeY);

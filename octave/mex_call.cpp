@@ -6,8 +6,6 @@
 #include <new>
 #include <utility>
 
-#include "failure.h"
-#include "one_picture.h"
 
 namespace vorlane::mex {
 namespace {
@@ -33,33 +31,6 @@ bool ReadText(const mxArray* value, std::string& text) {
   text = chars;
   mxFree(chars);
   return true;
-}
-
-// A numeric scalar as the option takes it: integers of every class exactly
-// (a uint64 beyond int64 as its digits, refused as the option refuses them),
-// reals as doubles.
-bool ReadNumber(const mxArray* value, render::OptionValue& number) {
-  if (!mxIsNumeric(value) || mxIsComplex(value) || mxIsSparse(value) || mxGetNumberOfElements(value) != 1) {
-    return false;
-  }
-  switch (mxGetClassID(value)) {
-    case mxDOUBLE_CLASS:
-    case mxSINGLE_CLASS: number = mxGetScalar(value); return true;
-    case mxINT64_CLASS: number = static_cast<int64_t>(*static_cast<const int64_t*>(mxGetData(value))); return true;
-    case mxUINT64_CLASS: {
-      const uint64_t n = *static_cast<const uint64_t*>(mxGetData(value));
-      if (n > static_cast<uint64_t>(INT64_MAX)) {
-        number = std::to_string(n);
-      } else {
-        number = static_cast<int64_t>(n);
-      }
-      return true;
-    }
-    default:
-      // int8 to int32 and uint8 to uint32: every value a double holds exactly.
-      number = static_cast<int64_t>(mxGetScalar(value));
-      return true;
-  }
 }
 
 std::string Lowercase(std::string text) {
@@ -94,16 +65,16 @@ void Capture(Body body, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs
     body(nlhs, plhs, nrhs, prhs, outcome.warnings);
   } catch (const BadArgument& e) {
     Fail(outcome, "vorlane:badArgument", e.what());
-  } catch (const render::UnknownSetting& e) {
-    std::string text = "unknown setting '" + e.keyword() + "'";
-    if (!e.nearest().empty()) text += "; did you mean '" + e.nearest() + "'?";
-    Fail(outcome, "vorlane:unknownSetting", text);
-  } catch (const render::OptionError& e) {
-    Fail(outcome, "vorlane:badValue", render::DescribeOptionError(e, render::Spelling::Python));
-  } catch (const Failure& e) {
-    Fail(outcome, "vorlane:badValue", render::DescribeFailure(e, render::Spelling::Python));
-  } catch (const render::UsageError& e) {
-    Fail(outcome, "vorlane:badValue", e.what());
+  } catch (const api::Refused& e) {
+    const char* id = "vorlane:badValue";
+    switch (e.refusal().kind) {
+      case api::RefusalKind::UnknownSetting: id = "vorlane:unknownSetting"; break;
+      case api::RefusalKind::BadType: id = "vorlane:badArgument"; break;
+      case api::RefusalKind::OutOfMemory: id = "vorlane:outOfMemory"; break;
+      case api::RefusalKind::BadValue:
+      case api::RefusalKind::BadArgument: break;
+    }
+    Fail(outcome, id, e.refusal().message);
   } catch (const std::bad_alloc&) {
     Fail(outcome, "vorlane:outOfMemory", "out of memory for the picture");
   } catch (const std::exception& e) {
@@ -124,6 +95,42 @@ void Capture(Body body, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs
 
 std::string ClassName(const mxArray* value) { return mxGetClassName(value); }
 
+std::string Described(const mxArray* value) {
+  if (mxIsNumeric(value) || mxIsLogical(value) || mxIsChar(value)) {
+    return "a " + std::to_string(mxGetM(value)) + "x" + std::to_string(mxGetN(value)) + " " +
+           (mxIsComplex(value) ? "complex " : "") + ClassName(value);
+  }
+  return "a " + ClassName(value);
+}
+
+// A numeric scalar as the option takes it: integers of every class exactly
+// (a uint64 beyond int64 as its digits, refused as the option refuses them),
+// reals as doubles.
+bool ReadNumber(const mxArray* value, api::Value& number) {
+  if (!mxIsNumeric(value) || mxIsComplex(value) || mxIsSparse(value) || mxGetNumberOfElements(value) != 1) {
+    return false;
+  }
+  switch (mxGetClassID(value)) {
+    case mxDOUBLE_CLASS:
+    case mxSINGLE_CLASS: number = mxGetScalar(value); return true;
+    case mxINT64_CLASS: number = static_cast<int64_t>(*static_cast<const int64_t*>(mxGetData(value))); return true;
+    case mxUINT64_CLASS: {
+      const uint64_t n = *static_cast<const uint64_t*>(mxGetData(value));
+      if (n > static_cast<uint64_t>(INT64_MAX)) {
+        number = std::to_string(n);
+      } else {
+        number = static_cast<int64_t>(n);
+      }
+      return true;
+    }
+    default:
+      // int8 to int32 and uint8 to uint32: every value a double holds exactly.
+      number = static_cast<int64_t>(mxGetScalar(value));
+      return true;
+  }
+}
+
+
 void CheckOutputs(const char* function, int nlhs, int most) {
   if (nlhs > most) {
     throw BadArgument(std::string(function) + " returns at most " + std::to_string(most) + " values, not " +
@@ -131,8 +138,8 @@ void CheckOutputs(const char* function, int nlhs, int most) {
   }
 }
 
-render::PictureSettings ReadSettings(int nrhs, const mxArray* prhs[], int first) {
-  std::vector<std::pair<std::string, render::OptionValue>> keywords;
+api::Call ReadSettings(int nrhs, const mxArray* prhs[], int first) {
+  api::Call call;
   for (int k = first; k < nrhs; k += 2) {
     std::string name;
     if (!ReadText(prhs[k], name)) {
@@ -143,19 +150,15 @@ render::PictureSettings ReadSettings(int nrhs, const mxArray* prhs[], int first)
     if (k + 1 == nrhs) throw BadArgument("setting '" + name + "' has no value: settings come as name-value pairs");
     const mxArray* given = prhs[k + 1];
     std::string text;
-    render::OptionValue value;
+    api::Value value;
     if (ReadText(given, text)) {
       value = std::move(text);
     } else if (!ReadNumber(given, value)) {
-      throw BadArgument("the value of '" + name + "' must be a real number or text, not " +
-                        (mxIsNumeric(given) || mxIsLogical(given) || mxIsChar(given)
-                             ? "a " + std::to_string(mxGetM(given)) + "x" + std::to_string(mxGetN(given)) + " " +
-                                   (mxIsComplex(given) ? "complex " : "") + ClassName(given)
-                             : "a " + ClassName(given)));
+      throw BadArgument("the value of '" + name + "' must be a real number or text, not " + Described(given));
     }
-    keywords.emplace_back(std::move(name), std::move(value));
+    call.keywords.emplace_back(std::move(name), std::move(value));
   }
-  return render::SettingsOfKeywords(keywords);
+  return call;
 }
 
 void Run(Body body, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
@@ -166,8 +169,8 @@ void Run(Body body, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) 
   Capture(body, nlhs, plhs, nrhs, prhs, outcome);
   // From here on only the static outcome holds memory.
   if (!outcome.error_id.empty()) mexErrMsgIdAndTxt(outcome.error_id.c_str(), "%s", outcome.error_text.c_str());
-  for (const render::Warning& warning : outcome.warnings) {
-    outcome.error_text = render::DescribeWarning(warning, render::Spelling::Python);
+  for (const std::string& warning : outcome.warnings) {
+    outcome.error_text = warning;
     mexWarnMsgIdAndTxt("vorlane:noStimulus", "%s", outcome.error_text.c_str());
   }
 }

@@ -9,8 +9,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "one_picture.h"
-#include "place_columns.h"
+#include <string>
+#include <vector>
 
 namespace vorlane::mex {
 namespace {
@@ -85,18 +85,23 @@ void Transpose(const T* in, size_t width, size_t height, uint8_t* out, Block blo
   }
 }
 
-void Transpose(const render::GreyPicture& picture, uint8_t* out) {
+void Transpose(const uint8_t* grey, int32_t width, int32_t height, uint8_t* out) {
 #if defined(__SSE2__)
   const auto block = TransposeBlock;
 #else
   const auto block = nullptr;
 #endif
-  Transpose(picture.levels.data(), static_cast<size_t>(picture.width), static_cast<size_t>(picture.height), out, block,
+  Transpose(grey, static_cast<size_t>(width), static_cast<size_t>(height), out, block,
             [](uint8_t level) { return level; });
 }
 
-void Transpose(const DrawingSurface& surface, uint8_t* out) {
-  const uint32_t black = ToPixel(kBlack);
+// The engine's own picture: 0 where a pixel is black, 255 elsewhere.
+void Transpose(const api::PictureView& view, uint8_t* out) {
+  if (view.grey != nullptr) {
+    Transpose(view.grey, view.width, view.height, out);
+    return;
+  }
+  const uint32_t black = view.black;
 #if defined(__SSE2__)
   const auto block = [black](const uint32_t* in, size_t in_stride, uint8_t* to, size_t to_stride) {
     TransposeSurfaceBlock(in, in_stride, black, to, to_stride);
@@ -104,25 +109,8 @@ void Transpose(const DrawingSurface& surface, uint8_t* out) {
 #else
   const auto block = nullptr;
 #endif
-  Transpose(surface.Pixels().data(), static_cast<size_t>(surface.Width()), static_cast<size_t>(surface.Height()), out,
-            block, [black](uint32_t pixel) -> uint8_t { return pixel == black ? 0 : 255; });
-}
-
-// A column of n values read from every record, in a numeric class.
-template <typename T, typename Record, typename Read>
-mxArray* NumericColumn(mxClassID id, const std::vector<Record>& records, Read read) {
-  mxArray* column = mxCreateNumericMatrix(records.size(), 1, id, mxREAL);
-  T* cells = static_cast<T*>(mxGetData(column));
-  for (size_t i = 0; i < records.size(); ++i) cells[i] = read(records[i]);
-  return column;
-}
-
-template <typename Record, typename Read>
-mxArray* LogicalColumn(const std::vector<Record>& records, Read read) {
-  mxArray* column = mxCreateLogicalMatrix(records.size(), 1);
-  mxLogical* cells = mxGetLogicals(column);
-  for (size_t i = 0; i < records.size(); ++i) cells[i] = read(records[i]);
-  return column;
+  Transpose(view.pixels, static_cast<size_t>(view.width), static_cast<size_t>(view.height), out, block,
+            [black](uint32_t pixel) -> uint8_t { return pixel == black ? 0 : 255; });
 }
 
 // With glibc, a block the size of a picture is mapped afresh from the system
@@ -138,7 +126,7 @@ void KeepPictureBlocksOnTheHeap() {
 #ifdef __GLIBC__
   static const bool raised = [] {
     // volatile: the compiler would drop a block freed unused.
-    void* volatile block = std::malloc(static_cast<size_t>(render::kKeptPixels) + 1);
+    void* volatile block = std::malloc(static_cast<size_t>(api::kKeptPixels) + 1);
     std::free(block);
     return true;
   }();
@@ -161,8 +149,8 @@ mxArray* CallOctave(const char* function, std::vector<mxArray*> args) {
 }
 #endif
 
-// A uint8 array of the given size, its levels written by fill into the
-// array's storage (column-major), every one of them.
+// A uint8 array of the given size: its storage, made first, then its levels
+// written, every one of them, then the array handed to the caller.
 //
 // Octave copies a MEX function's integer array into an array of its own
 // level by level, a byte at a time (a sixth of a call for a picture of the
@@ -172,85 +160,97 @@ mxArray* CallOctave(const char* function, std::vector<mxArray*> args) {
 // reshape gives that its size without copying. Sizes that do not fill
 // whole doubles take the copy. MATLAB takes the function's own array as it
 // is.
-template <typename Fill>
-mxArray* LevelArray(mwSize ndims, const mwSize* dims, Fill fill) {
+mxArray* LevelStorage(const std::vector<mwSize>& dims) {
   KeepPictureBlocksOnTheHeap();
   size_t count = 1;
-  for (mwSize k = 0; k < ndims; ++k) count *= dims[k];
+  for (mwSize d : dims) count *= d;
+  mxArray* storage = nullptr;
 #if defined(HAVE_OCTAVE)
   if (count > 0 && count % sizeof(double) == 0) {
-    mxArray* words = mxCreateUninitNumericMatrix(count / sizeof(double), 1, mxDOUBLE_CLASS, mxREAL);
-    if (words == nullptr) throw std::bad_alloc();
-    fill(static_cast<uint8_t*>(mxGetData(words)));
-    std::vector<mxArray*> shape{CallOctave("typecast", {words, mxCreateString("uint8")})};
-    for (mwSize k = 0; k < ndims; ++k) shape.push_back(mxCreateDoubleScalar(static_cast<double>(dims[k])));
+    storage = mxCreateUninitNumericMatrix(count / sizeof(double), 1, mxDOUBLE_CLASS, mxREAL);
+  } else
+#endif
+  {
+    storage = mxCreateUninitNumericArray(dims.size(), const_cast<mwSize*>(dims.data()), mxUINT8_CLASS, mxREAL);
+  }
+  if (storage == nullptr) throw std::bad_alloc();
+  return storage;
+}
+
+mxArray* LevelArray(mxArray* storage, const std::vector<mwSize>& dims) {
+#if defined(HAVE_OCTAVE)
+  if (mxIsDouble(storage)) {
+    std::vector<mxArray*> shape{CallOctave("typecast", {storage, mxCreateString("uint8")})};
+    for (mwSize d : dims) shape.push_back(mxCreateDoubleScalar(static_cast<double>(d)));
     return CallOctave("reshape", std::move(shape));
   }
+#else
+  (void)dims;
 #endif
-  mxArray* array = mxCreateUninitNumericArray(ndims, const_cast<mwSize*>(dims), mxUINT8_CLASS, mxREAL);
-  if (array == nullptr) throw std::bad_alloc();
-  fill(static_cast<uint8_t*>(mxGetData(array)));
-  return array;
+  return storage;
+}
+
+template <typename Fill>
+mxArray* LevelArray(const std::vector<mwSize>& dims, Fill fill) {
+  mxArray* storage = LevelStorage(dims);
+  fill(static_cast<uint8_t*>(mxGetData(storage)));
+  return LevelArray(storage, dims);
 }
 
 }  // namespace
 
-mxArray* PictureMatrix(const render::GreyPicture& picture) {
-  const mwSize dims[2] = {static_cast<mwSize>(picture.height), static_cast<mwSize>(picture.width)};
-  return LevelArray(2, dims, [&](uint8_t* out) { Transpose(picture, out); });
+mxArray* PictureMatrix(const api::PictureView& picture) {
+  return LevelArray({static_cast<mwSize>(picture.height), static_cast<mwSize>(picture.width)},
+                    [&](uint8_t* out) { Transpose(picture, out); });
 }
 
-mxArray* PictureMatrix(const DrawingSurface& surface) {
-  const mwSize dims[2] = {static_cast<mwSize>(surface.Height()), static_cast<mwSize>(surface.Width())};
-  return LevelArray(2, dims, [&](uint8_t* out) { Transpose(surface, out); });
+FrameArray::FrameArray(const api::FrameShape& shape)
+    : shape_(shape),
+      storage_(LevelStorage({static_cast<mwSize>(shape.height), static_cast<mwSize>(shape.width),
+                             static_cast<mwSize>(shape.count)})) {}
+
+FrameArray::~FrameArray() {
+  if (storage_ != nullptr) mxDestroyArray(storage_);
 }
 
-mxArray* FrameArray(std::vector<render::GreyPicture>& frames) {
-  const size_t height = frames.empty() ? 0 : static_cast<size_t>(frames.front().height);
-  const size_t width = frames.empty() ? 0 : static_cast<size_t>(frames.front().width);
-  const mwSize dims[3] = {static_cast<mwSize>(height), static_cast<mwSize>(width), static_cast<mwSize>(frames.size())};
-  return LevelArray(3, dims, [&](uint8_t* out) {
-    for (render::GreyPicture& frame : frames) {
-      Transpose(frame, out);
-      out += height * width;
-      std::vector<uint8_t>().swap(frame.levels);
+void FrameArray::Put(uint32_t frame, const uint8_t* grey) {
+  const size_t size = size_t(shape_.width) * size_t(shape_.height);
+  Transpose(grey, shape_.width, shape_.height, static_cast<uint8_t*>(mxGetData(storage_)) + frame * size);
+}
+
+mxArray* FrameArray::Finish() {
+  mxArray* storage = storage_;
+  storage_ = nullptr;
+  return LevelArray(storage, {static_cast<mwSize>(shape_.height), static_cast<mwSize>(shape_.width),
+                              static_cast<mwSize>(shape_.count)});
+}
+
+mxArray* PairStruct(const api::Pairs& pairs) {
+  std::vector<const char*> names;
+  for (const api::PairColumn& column : pairs.columns) names.push_back(column.info->name.data());
+  mxArray* columns = mxCreateStructMatrix(1, 1, static_cast<int>(names.size()), names.data());
+  for (size_t field = 0; field < pairs.columns.size(); ++field) {
+    const api::PairColumn& column = pairs.columns[field];
+    mxArray* cells = nullptr;
+    switch (column.type) {
+      case api::ColumnType::Int32:
+        cells = mxCreateNumericMatrix(pairs.count, 1, mxINT32_CLASS, mxREAL);
+        std::copy(column.whole.begin(), column.whole.end(), static_cast<int32_t*>(mxGetData(cells)));
+        break;
+      case api::ColumnType::Float64:
+        cells = mxCreateNumericMatrix(pairs.count, 1, mxDOUBLE_CLASS, mxREAL);
+        std::copy(column.real.begin(), column.real.end(), static_cast<double*>(mxGetData(cells)));
+        break;
+      case api::ColumnType::Bool:
+        cells = mxCreateLogicalMatrix(pairs.count, 1);
+        std::copy(column.small.begin(), column.small.end(), mxGetLogicals(cells));
+        break;
+      case api::ColumnType::Code:
+        cells = mxCreateNumericMatrix(pairs.count, 1, mxUINT8_CLASS, mxREAL);
+        std::copy(column.small.begin(), column.small.end(), static_cast<uint8_t*>(mxGetData(cells)));
+        break;
     }
-  });
-}
-
-mxArray* PairStruct(const render::Stimulus& stimulus) {
-  using render::ExactPair;
-  using render::PairRecord;
-  const std::vector<PairRecord>& pairs = stimulus.pairs;
-  const std::vector<ExactPair>& exact = stimulus.exact;
-  static const char* const kNames[] = {"column", "row",      "dot_x",    "dot_y",   "partner_x", "partner_y",
-                                       "p1_x",   "p1_y",     "p2_x",     "p2_y",    "angle",     "signal",
-                                       "drawn",  "polarity", "p1_shown", "p2_shown"};
-  constexpr int kFields = sizeof kNames / sizeof kNames[0];
-  mxArray* columns = mxCreateStructMatrix(1, 1, kFields, const_cast<const char**>(kNames));
-  int field = 0;
-  auto set = [&](mxArray* column) { mxSetFieldByNumber(columns, 0, field++, column); };
-  set(NumericColumn<int32_t>(mxINT32_CLASS, pairs, [](const PairRecord& r) { return r.column; }));
-  set(NumericColumn<int32_t>(mxINT32_CLASS, pairs, [](const PairRecord& r) { return r.row; }));
-  // Places as whole pixels, or at exact positions as reals.
-  for (const render::PlaceColumn& place : render::kPlaceColumns) {
-    if (exact.empty()) {
-      set(NumericColumn<int32_t>(mxINT32_CLASS, pairs, [m = place.whole](const PairRecord& r) { return r.*m; }));
-    } else {
-      set(NumericColumn<double>(mxDOUBLE_CLASS, exact, [m = place.exact](const ExactPair& p) { return p.*m; }));
-    }
-  }
-  set(NumericColumn<double>(mxDOUBLE_CLASS, pairs, [](const PairRecord& r) { return r.angle; }));
-  set(LogicalColumn(pairs, [](const PairRecord& r) { return r.signal; }));
-  set(LogicalColumn(pairs, [](const PairRecord& r) { return r.drawn; }));
-  // Codes as vorlane_polarities() names them: one byte a pair.
-  set(NumericColumn<uint8_t>(mxUINT8_CLASS, pairs, [](const PairRecord& r) { return r.polarity; }));
-  if (exact.empty()) {
-    set(LogicalColumn(pairs, [](const PairRecord& r) { return r.drawn; }));
-    set(LogicalColumn(pairs, [](const PairRecord& r) { return r.drawn; }));
-  } else {
-    set(LogicalColumn(exact, [](const ExactPair& p) { return p.p1_shown; }));
-    set(LogicalColumn(exact, [](const ExactPair& p) { return p.p2_shown; }));
+    mxSetFieldByNumber(columns, 0, static_cast<int>(field), cells);
   }
   return columns;
 }

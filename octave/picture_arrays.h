@@ -1,31 +1,37 @@
 #pragma once
 // The core's pictures and pairs as Octave's and MATLAB's arrays.
-#include <vector>
+#include <cstdint>
 
-#include "drawing_surface.h"
-#include "grey_picture.h"
 #include "mex.h"
-#include "stimulus.h"
+#include "vorlane/vorlane.h"
 
 namespace vorlane::mex {
 
 // The picture as a rows x columns uint8 matrix (0 black, 255 white): the
 // core's rows run along the matrix's rows, stored column by column.
-mxArray* PictureMatrix(const render::GreyPicture& picture);
-// The same of the engine's black-and-white surface: 0 where black, 255
-// elsewhere, as the core's grey picture of it.
-mxArray* PictureMatrix(const DrawingSurface& surface);
+mxArray* PictureMatrix(const api::PictureView& picture);
 
-// The frames as a rows x columns x frames uint8 array; each frame's levels
-// are given back as soon as they are copied, so the sequence is held twice
-// for one frame only.
-mxArray* FrameArray(std::vector<render::GreyPicture>& frames);
+// A rows x columns x frames uint8 array filled frame by frame as the frames
+// are drawn: its storage is made first, so that no frame is held twice.
+class FrameArray {
+ public:
+  explicit FrameArray(const api::FrameShape& shape);
+  ~FrameArray();
+  FrameArray(const FrameArray&) = delete;
+  FrameArray& operator=(const FrameArray&) = delete;
+  // Frame f's grey levels (rows top first) into its place.
+  void Put(uint32_t frame, const uint8_t* grey);
+  // The array, once every frame is in it; the caller owns it.
+  mxArray* Finish();
+
+ private:
+  api::FrameShape shape_;
+  mxArray* storage_ = nullptr;
+};
 
 // The pairs as a struct of column vectors with the pairs file's columns, in
-// its order: column, row, dot_x, dot_y, partner_x, partner_y, p1_x, p1_y,
-// p2_x, p2_y (int32 pixels, or double at exact positions), angle (double),
-// signal and drawn (logical), polarity (uint8 codes), p1_shown and p2_shown
-// (logical).
-mxArray* PairStruct(const render::Stimulus& stimulus);
+// its order (api::PairColumns()): int32 (or double at exact positions),
+// double, logical and uint8 codes, as each column's type says.
+mxArray* PairStruct(const api::Pairs& pairs);
 
 }  // namespace vorlane::mex

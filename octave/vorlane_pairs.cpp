@@ -3,18 +3,17 @@
 // vorlane-render's pairs file. Help: vorlane_pairs.m.
 #include "mex.h"
 #include "mex_call.h"
-#include "one_picture.h"
 #include "picture_arrays.h"
+#include "vorlane/vorlane.h"
 
 namespace {
 
 void Pairs(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], vorlane::mex::Warnings& warnings) {
   using namespace vorlane;
   mex::CheckOutputs("vorlane_pairs", nlhs, 2);
-  const render::PictureSettings settings = mex::ReadSettings(nrhs, prhs, 0);
-  const render::OnePicture drawn = render::DrawOnePicture(settings, true);
+  const api::Pairs drawn = api::DrawPairs(mex::ReadSettings(nrhs, prhs, 0));
   warnings = drawn.warnings;
-  plhs[0] = mex::PairStruct(drawn.stimulus);
+  plhs[0] = mex::PairStruct(drawn);
   if (nlhs > 1) plhs[1] = mxCreateDoubleScalar(drawn.seed);
 }
 

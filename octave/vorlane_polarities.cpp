@@ -2,7 +2,7 @@
 // Help: vorlane_polarities.m.
 #include "mex.h"
 #include "mex_call.h"
-#include "stimulus.h"
+#include "vorlane/vorlane.h"
 
 namespace {
 
@@ -10,11 +10,9 @@ void Polarities(int nlhs, mxArray* plhs[], int nrhs, const mxArray* /*prhs*/[], 
   using namespace vorlane;
   mex::CheckOutputs("vorlane_polarities", nlhs, 1);
   if (nrhs != 0) throw mex::BadArgument("takes no arguments");
-  constexpr int kCodes = 4;
-  plhs[0] = mxCreateCellMatrix(1, kCodes);
-  for (int code = 0; code < kCodes; ++code) {
-    mxSetCell(plhs[0], code, mxCreateString(render::PolarityWord(static_cast<uint8_t>(code))));
-  }
+  const std::vector<std::string> words = api::PolarityWords();
+  plhs[0] = mxCreateCellMatrix(1, words.size());
+  for (size_t code = 0; code < words.size(); ++code) mxSetCell(plhs[0], code, mxCreateString(words[code].c_str()));
 }
 
 }  // namespace

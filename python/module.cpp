@@ -13,15 +13,9 @@
 #include <vector>
 
 #include "ctrl_c.h"
-#include "failure.h"
 #include "frame_stream.h"
-#include "frames.h"
-#include "messages.h"
-#include "one_picture.h"
-#include "option_table.h"
-#include "place_columns.h"
-#include "seeds.h"
-#include "version.h"
+#include "one_picture.h"  // the settings of a FrameStream, the one use of the core beyond its door
+#include "vorlane/vorlane.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -32,43 +26,74 @@ namespace {
 // The keywords that belong to the Python call, not to the picture.
 constexpr const char* kReturnSeed = "return_seed";
 
+[[noreturn]] void RefuseType(const std::string& keyword, const py::handle& value) {
+  throw api::Refused(
+      api::TypeRefusal(keyword, "str, int or float", std::string(py::str(value.get_type().attr("__name__")))));
+}
+
+// Whether a value is numpy's bool (numpy.bool_, numpy.bool), refused as
+// Python's bool is: True is no number of pixels.
+bool IsNumpyBool(const py::handle& value) {
+  const std::string_view type = Py_TYPE(value.ptr())->tp_name;
+  return type == "numpy.bool_" || type == "numpy.bool";
+}
+
 // A keyword's value as the option takes it: a str as the command line would
 // hold it, an integer (numpy's too), or a float (numpy's too); a whole float
-// is a whole number.
-render::OptionValue ValueOf(const std::string& function, const std::string& keyword, const py::handle& value) {
-  if (py::isinstance<py::str>(value)) return value.cast<std::string>();
-  if (!py::isinstance<py::bool_>(value)) {
-    if (PyIndex_Check(value.ptr())) {
-      py::object integer = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
-      if (!integer) throw py::error_already_set();
-      int overflow = 0;
-      const long long n = PyLong_AsLongLongAndOverflow(integer.ptr(), &overflow);
-      if (overflow == 0 && !(n == -1 && PyErr_Occurred())) return static_cast<int64_t>(n);
+// is a whole number. Anything else (a bool, an array, a list) is refused
+// naming the keyword.
+api::Value ValueOf(const std::string& keyword, const py::handle& value) {
+  if (py::isinstance<py::str>(value)) {
+    Py_ssize_t size = 0;
+    const char* text = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
+    if (text == nullptr) {
+      // A lone surrogate: no UTF-8 holds it.
       PyErr_Clear();
-      return py::str(integer).cast<std::string>();  // beyond 64 bits: its digits, refused as the option refuses them
+      api::Refusal refusal;
+      refusal.keyword = keyword;
+      refusal.message = keyword + ": the text holds a character that is not Unicode text (a lone surrogate)";
+      throw api::Refused(refusal);
     }
-    if (PyFloat_Check(value.ptr()) ||
-        (Py_TYPE(value.ptr())->tp_as_number != nullptr && Py_TYPE(value.ptr())->tp_as_number->nb_float != nullptr)) {
-      const double d = PyFloat_AsDouble(value.ptr());
-      if (d == -1.0 && PyErr_Occurred()) throw py::error_already_set();
-      return d;
-    }
+    return std::string(text, size_t(size));
   }
-  throw py::type_error(function + "() argument '" + keyword + "' must be str, int or float, not " +
-                       std::string(py::str(value.get_type().attr("__name__"))));
+  if (py::isinstance<py::bool_>(value) || IsNumpyBool(value)) RefuseType(keyword, value);
+  // An array of any size is no value, even one whose single element is.
+  if (py::hasattr(value, "ndim") && py::hasattr(value, "shape") && !py::isinstance<py::int_>(value) &&
+      !PyFloat_Check(value.ptr()) && py::cast<int>(value.attr("ndim")) > 0) {
+    RefuseType(keyword, value);
+  }
+  if (PyIndex_Check(value.ptr())) {
+    py::object integer = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+    if (!integer) {
+      PyErr_Clear();
+      RefuseType(keyword, value);
+    }
+    int overflow = 0;
+    const long long n = PyLong_AsLongLongAndOverflow(integer.ptr(), &overflow);
+    if (overflow == 0 && !(n == -1 && PyErr_Occurred())) return static_cast<int64_t>(n);
+    PyErr_Clear();
+    return py::str(integer).cast<std::string>();  // beyond 64 bits: its digits, refused as the option refuses them
+  }
+  if (PyFloat_Check(value.ptr()) ||
+      (Py_TYPE(value.ptr())->tp_as_number != nullptr && Py_TYPE(value.ptr())->tp_as_number->nb_float != nullptr)) {
+    const double d = PyFloat_AsDouble(value.ptr());
+    if (d == -1.0 && PyErr_Occurred()) {
+      PyErr_Clear();
+      RefuseType(keyword, value);
+    }
+    return d;
+  }
+  RefuseType(keyword, value);
 }
 
 struct Call {
-  render::PictureSettings settings;
-  render::SequenceOptions sequence;
+  api::Call call;
   bool return_seed = false;
 };
 
-// The settings of a call; of a sequence's frames (sequence set), the
-// sequence's keywords too.
-Call ReadSettings(const std::string& function, const py::kwargs& kwargs, bool sequence = false) {
+// The keywords of a call, return_seed set apart.
+Call ReadSettings(const std::string& function, const py::kwargs& kwargs) {
   Call call;
-  std::vector<std::pair<std::string, render::OptionValue>> keywords;
   for (const auto& [key, value] : kwargs) {
     const std::string keyword = key.cast<std::string>();
     if (keyword == kReturnSeed) {
@@ -78,24 +103,15 @@ Call ReadSettings(const std::string& function, const py::kwargs& kwargs, bool se
       call.return_seed = value.cast<bool>();
       continue;
     }
-    keywords.emplace_back(keyword, ValueOf(function, keyword, value));
-  }
-  try {
-    call.settings = render::SettingsOfKeywords(keywords, sequence ? &call.sequence : nullptr);
-  } catch (const render::UnknownSetting& e) {
-    // As Python refuses a keyword a function does not take.
-    std::string message = function + "() got an unexpected keyword argument '" + e.keyword() + "'";
-    if (!e.nearest().empty()) message += "; did you mean '" + e.nearest() + "'?";
-    throw py::type_error(message);
+    call.call.keywords.emplace_back(keyword, ValueOf(keyword, value));
   }
   return call;
 }
 
 // Settings that make no stimulus, as Python warnings of the calling line
 // (errors where the caller asked for that).
-void Warn(const std::vector<render::Warning>& warnings) {
-  for (const render::Warning& warning : warnings) {
-    const std::string text = render::DescribeWarning(warning, render::Spelling::Python);
+void Warn(const std::vector<std::string>& warnings) {
+  for (const std::string& text : warnings) {
     if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), 1) != 0) throw py::error_already_set();
   }
 }
@@ -109,136 +125,105 @@ void Warn(const std::vector<render::Warning>& warnings) {
   throw py::error_already_set();
 }
 
-render::OnePicture Draw(const render::PictureSettings& settings, bool with_pairs) {
-  render::OnePicture drawn;
+// Runs a draw without the GIL, Ctrl-C stopping it; then its warnings.
+template <typename Draw>
+auto Drawing(Call& call, Draw draw) {
+  decltype(draw()) drawn;
   bool cancelled = false;
   {
     const CancelOnCtrlC ctrl_c;
+    call.call.cancel = ctrl_c.flag();
     // Everything in here is the core's C++ on objects of this call.
     py::gil_scoped_release release;
     try {
-      drawn = render::DrawOnePicture(settings, with_pairs, ctrl_c.flag());
-    } catch (const DrawCancelled&) {
+      drawn = draw();
+    } catch (const api::Cancelled&) {
       cancelled = true;
     }
   }
+  call.call.cancel = nullptr;
   if (cancelled) RaiseInterrupt();
   Warn(drawn.warnings);
   return drawn;
 }
 
 // The picture's levels as a rows x columns uint8 array that owns them.
-py::array_t<uint8_t> ToArray(render::GreyPicture&& picture) {
-  auto* levels = new std::vector<uint8_t>(std::move(picture.levels));
+py::array_t<uint8_t> ToArray(int32_t width, int32_t height, std::vector<uint8_t>&& grey) {
+  auto* levels = new std::vector<uint8_t>(std::move(grey));
   py::capsule owner(levels, [](void* p) { delete static_cast<std::vector<uint8_t>*>(p); });
-  return py::array_t<uint8_t>({static_cast<py::ssize_t>(picture.height), static_cast<py::ssize_t>(picture.width)},
-                              levels->data(), owner);
+  return py::array_t<uint8_t>({static_cast<py::ssize_t>(height), static_cast<py::ssize_t>(width)}, levels->data(),
+                              owner);
 }
 
-// One column of the pairs, read from every record.
-template <typename T, typename Record, typename Read>
-py::array_t<T> Column(const std::vector<Record>& pairs, Read read) {
-  py::array_t<T> column(static_cast<py::ssize_t>(pairs.size()));
-  auto cells = column.template mutable_unchecked<1>();
-  for (size_t i = 0; i < pairs.size(); ++i) cells(static_cast<py::ssize_t>(i)) = read(pairs[i]);
-  return column;
+template <typename T>
+py::array_t<T> Column(const std::vector<T>& cells) {
+  return py::array_t<T>(static_cast<py::ssize_t>(cells.size()), cells.data());
 }
 
-// The columns of the renderer's pairs file, in its order and with its names:
-// places as int32 pixels, or at exact positions as float64.
-py::dict PairColumns(const render::Stimulus& stimulus) {
-  using render::ExactPair;
-  using render::PairRecord;
-  const std::vector<PairRecord>& pairs = stimulus.pairs;
-  const std::vector<ExactPair>& exact = stimulus.exact;
+// The columns of the pairs file, in its order and with its names: places as
+// int32 pixels, or at exact positions as float64; bool columns as bool;
+// polarity as uint8 codes (the names in vorlane.POLARITIES: one byte a pair,
+// where a string would take 44).
+py::dict PairColumns(const api::Pairs& pairs) {
   py::dict columns;
-  columns["column"] = Column<int32_t>(pairs, [](const PairRecord& r) { return r.column; });
-  columns["row"] = Column<int32_t>(pairs, [](const PairRecord& r) { return r.row; });
-  for (const render::PlaceColumn& place : render::kPlaceColumns) {
-    if (exact.empty()) {
-      columns[place.name] = Column<int32_t>(pairs, [m = place.whole](const PairRecord& r) { return r.*m; });
-    } else {
-      columns[place.name] = Column<double>(exact, [m = place.exact](const ExactPair& p) { return p.*m; });
+  for (const api::PairColumn& column : pairs.columns) {
+    const std::string name(column.info->name);
+    switch (column.type) {
+      case api::ColumnType::Int32: columns[name.c_str()] = Column(column.whole); break;
+      case api::ColumnType::Float64: columns[name.c_str()] = Column(column.real); break;
+      case api::ColumnType::Bool: columns[name.c_str()] = Column(column.small).attr("astype")("bool"); break;
+      case api::ColumnType::Code: columns[name.c_str()] = Column(column.small); break;
     }
-  }
-  columns["angle"] = Column<double>(pairs, [](const PairRecord& r) { return r.angle; });
-  columns["signal"] = Column<bool>(pairs, [](const PairRecord& r) { return r.signal; });
-  columns["drawn"] = Column<bool>(pairs, [](const PairRecord& r) { return r.drawn; });
-  // Small codes, the names in vorlane.POLARITIES: one byte a pair, where a
-  // string would take 44.
-  columns["polarity"] = Column<uint8_t>(pairs, [](const PairRecord& r) { return r.polarity; });
-  if (exact.empty()) {
-    columns["p1_shown"] = Column<bool>(pairs, [](const PairRecord& r) { return r.drawn; });
-    columns["p2_shown"] = Column<bool>(pairs, [](const PairRecord& r) { return r.drawn; });
-  } else {
-    columns["p1_shown"] = Column<bool>(exact, [](const ExactPair& p) { return p.p1_shown; });
-    columns["p2_shown"] = Column<bool>(exact, [](const ExactPair& p) { return p.p2_shown; });
   }
   return columns;
 }
 
 py::object Render(const py::kwargs& settings) {
-  const Call call = ReadSettings("render", settings);
-  render::OnePicture drawn = Draw(call.settings, false);
-  py::array_t<uint8_t> array = ToArray(std::move(drawn.stimulus.picture));
+  Call call = ReadSettings("render", settings);
+  api::Picture drawn = Drawing(call, [&] { return api::DrawPicture(call.call); });
+  py::array_t<uint8_t> array = ToArray(drawn.width, drawn.height, std::move(drawn.grey));
   if (call.return_seed) return py::make_tuple(array, drawn.seed);
   return array;
 }
 
 py::object Pairs(const py::kwargs& settings) {
-  const Call call = ReadSettings("pairs", settings);
-  const render::OnePicture drawn = Draw(call.settings, true);
-  py::dict columns = PairColumns(drawn.stimulus);
+  Call call = ReadSettings("pairs", settings);
+  const api::Pairs drawn = Drawing(call, [&] { return api::DrawPairs(call.call); });
+  py::dict columns = PairColumns(drawn);
   if (call.return_seed) return py::make_tuple(columns, drawn.seed);
   return columns;
 }
 
-// A count of frames: a Python int from 1 to kMaxFrames.
-uint32_t FrameCount(const std::string& function, const py::handle& n) {
-  if (py::isinstance<py::bool_>(n) || !PyIndex_Check(n.ptr())) {
+// A count of frames: a Python int (not a bool), as the frames option takes it.
+api::Value FrameCount(const std::string& function, const py::handle& n) {
+  if (py::isinstance<py::bool_>(n) || IsNumpyBool(n) || !PyIndex_Check(n.ptr())) {
     throw py::type_error(function + "() argument 'n' must be int, not " +
                          std::string(py::str(n.get_type().attr("__name__"))));
   }
-  const py::int_ value = py::reinterpret_steal<py::int_>(PyNumber_Index(n.ptr()));
-  if (!value) throw py::error_already_set();
-  int overflow = 0;
-  const long long count = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
-  if (overflow != 0 || count < 1 || count > render::kMaxFrames) {
-    throw py::value_error(function + "() n: '" + std::string(py::str(py::object(value))) +
-                          "' is not a whole number of frames from 1 to " + std::to_string(render::kMaxFrames));
-  }
-  return uint32_t(count);
+  return ValueOf("n", n);
 }
 
 py::object Frames(const py::handle& n, const py::kwargs& settings) {
-  const uint32_t count = FrameCount("frames", n);
-  const Call call = ReadSettings("frames", settings, true);
-  // The array first, filled as the frames are drawn: no frame is held twice.
-  const render::CheckedPicture checked = render::CheckOnePicture(call.settings);
-  render::CheckLifetime(call.settings, call.sequence.lifetime);
-  const auto rows = size_t(checked.values.CanvasHeight), columns = size_t(checked.values.CanvasWidth);
-  py::array_t<uint8_t> array({py::ssize_t(count), py::ssize_t(rows), py::ssize_t(columns)});
-  uint8_t* out = array.mutable_data();
-  render::SequenceInfo info;
-  bool cancelled = false;
-  {
-    const CancelOnCtrlC ctrl_c;
-    py::gil_scoped_release release;
-    try {
-      info = render::DrawFrames(
-          call.settings, count, call.sequence.lifetime, ctrl_c.flag(), [&](uint32_t f, const render::Stimulus& frame) {
-            if (frame.picture.levels.size() != rows * columns) {
-              throw std::logic_error("a frame of another size than the canvas");
-            }
-            std::copy(frame.picture.levels.begin(), frame.picture.levels.end(), out + size_t(f) * rows * columns);
-          });
-    } catch (const DrawCancelled&) {
-      cancelled = true;
-    }
-  }
-  if (cancelled) RaiseInterrupt();
-  Warn(info.warnings);
-  if (call.return_seed) return py::make_tuple(array, info.seed);
+  const api::Value count = FrameCount("frames", n);
+  Call call = ReadSettings("frames", settings);
+  // The array made before the first frame is drawn, and filled as the frames
+  // are: no frame is held twice.
+  py::object array;
+  uint8_t* out = nullptr;
+  size_t frame_size = 0;
+  const api::Frames drawn = Drawing(call, [&] {
+    return api::DrawFrames(
+        count, call.call,
+        [&](const api::FrameShape& shape) {
+          py::gil_scoped_acquire gil;
+          py::array_t<uint8_t> made({py::ssize_t(shape.count), py::ssize_t(shape.height), py::ssize_t(shape.width)});
+          out = made.mutable_data();
+          frame_size = size_t(shape.width) * size_t(shape.height);
+          array = std::move(made);
+        },
+        [&](uint32_t f, const uint8_t* grey) { std::copy(grey, grey + frame_size, out + size_t(f) * frame_size); });
+  });
+  if (call.return_seed) return py::make_tuple(array, drawn.seed);
   return array;
 }
 
@@ -261,13 +246,19 @@ class Stream {
       bool ended = false;
       {
         py::gil_scoped_release release;
-        if (frames->Wait(std::chrono::milliseconds(100))) picture = frames->Take(&warnings, &ended);
+        if (frames->Wait(std::chrono::milliseconds(100))) {
+          api::Guarded(api::Spelling::Keyword, [&] { picture = frames->Take(&warnings, &ended); });
+        }
         if (ended) frames.reset();  // the last holder waits for the drawing thread here
       }
       if (ended) throw py::stop_iteration();
       if (picture) {
-        Warn(warnings);
-        return ToArray(std::move(*picture));
+        std::vector<std::string> texts;
+        for (const render::Warning& warning : warnings) {
+          texts.push_back(render::DescribeWarning(warning, api::Spelling::Keyword));
+        }
+        Warn(texts);
+        return ToArray(picture->width, picture->height, std::move(picture->levels));
       }
       if (PyErr_CheckSignals() != 0) throw py::error_already_set();
     }
@@ -294,15 +285,38 @@ class Stream {
 
 Stream MakeStream(const py::object& n, const py::kwargs& settings) {
   std::optional<uint64_t> count;
-  if (!n.is_none()) count = FrameCount("stream", n);
-  const Call call = ReadSettings("stream", settings, true);
+  if (!n.is_none()) count = api::FrameCount(FrameCount("stream", n), api::Spelling::Keyword);
+  const Call call = ReadSettings("stream", settings);
   if (call.return_seed) throw py::type_error("stream() takes no return_seed: its seed is the iterator's .seed");
-  return Stream(call.settings, call.sequence.lifetime, count);
+  std::optional<Stream> stream;
+  api::Guarded(api::Spelling::Keyword, [&] {
+    render::SequenceOptions sequence;
+    const render::PictureSettings read = render::SettingsOfKeywords(call.call.keywords, &sequence);
+    stream.emplace(read, sequence.lifetime, count);
+  });
+  return std::move(*stream);
 }
 
 // A message as Python text; a field's text may hold bytes that are not UTF-8.
 py::str MessageText(const std::string& message) {
   return py::reinterpret_steal<py::str>(PyUnicode_DecodeUTF8(message.data(), message.size(), "replace"));
+}
+
+// The words laid out in lines of at most 79 columns, after the first
+// line's start.
+std::string Wrapped(const std::vector<std::string>& words, std::string first) {
+  std::string text;
+  std::string line = std::move(first);
+  for (size_t k = 0; k < words.size(); ++k) {
+    const std::string word = words[k] + (k + 1 < words.size() ? "," : ".");
+    if (line.size() + 1 + word.size() > 79) {
+      text += line + "\n";
+      line = word;
+    } else {
+      line += (line.empty() ? "" : " ") + word;
+    }
+  }
+  return text + line;
 }
 
 constexpr const char* kModuleDoc = R"(Glass patterns drawn by Vorlane's engine, as numpy arrays.
@@ -316,11 +330,8 @@ Draws one picture and returns it as a 2-D uint8 array (rows x columns, 0 black,
 255 white), pixel for pixel the PNG that vorlane-render writes for the same
 settings and seed.
 
-Settings are vorlane-render's options with underscores: stimulus, style, field,
-canvas_width, canvas_height, block_size_x, block_size_y, dot_size,
-shift_distance, phi, sn_ratio, seed, background, polarity, contrast, dot_shape,
-aperture_inner, aperture_edge, fixation, pixels_per_degree,
-orientation_jitter, coherence_rule. Each value is an int, a float, or a str
+{settings}
+Each value is an int, a float, or a str
 holding the option's text exactly as the renderer takes it (numbers as the
 window's fields take them, so "$1F" is 31; lengths in degrees as "0.25deg").
 Settings not given take the renderer's defaults.
@@ -338,12 +349,12 @@ constexpr const char* kPairsDoc = R"(pairs(**settings) -> dict of numpy.ndarray
 
 The pairs of the picture that render(**settings) draws, one entry per cell of
 the grid (column by column, rows inner), as the columns of vorlane-render's
-pairs file: column, row, dot_x, dot_y, partner_x, partner_y, p1_x, p1_y, p2_x,
-p2_y (int32, pixels from the top-left corner; P1 is the turned partner and P2
-the turned dot, each the top-left corner of its square), angle (float64,
-degrees), signal and drawn (bool), polarity (uint8 codes of
-vorlane.POLARITIES: 0 black, 1 white, 2 black-white, 3 white-black, P1's
-colour first; numpy.array(vorlane.POLARITIES)[codes] gives the words).
+pairs file:
+{columns}
+Places are int32 pixels from the top-left corner (each the top-left corner of
+its square), or float64 exact centres at exact positions; the polarity codes
+are those of vorlane.POLARITIES (numpy.array(vorlane.POLARITIES)[codes] gives
+the words).
 
 Takes the same settings as render(); with the same seed it describes the same
 picture. return_seed=True returns (columns, seed).)";
@@ -383,6 +394,27 @@ seeds of --repeat n: pictures drawn from them share no structure. Consecutive
 seeds (seed, seed + 1, ...) do: the random source is linear in its seed, so
 their dot fields move from one to the next, a motion signal in a sequence.)";
 
+std::string Replaced(std::string text, const std::string& mark, const std::string& with) {
+  return text.replace(text.find(mark), mark.size(), with);
+}
+
+// The settings, as the option table holds them: no list to keep by hand.
+std::string RenderDoc() {
+  return Replaced(kRenderDoc, "{settings}",
+                  Wrapped(api::SettingKeywords(false), "Settings are vorlane-render's options with underscores:"));
+}
+
+// The columns, as the core declares them.
+std::string PairsDoc() {
+  std::string columns;
+  for (const api::PairColumnInfo& column : api::PairColumns()) {
+    static const char* const kTypes[] = {"int32", "float64", "bool", "uint8"};
+    columns += "  " + std::string(column.name) + " (" + kTypes[static_cast<int>(column.type)] +
+               (column.place ? " or float64" : "") + "): " + std::string(column.meaning) + "\n";
+  }
+  return Replaced(kPairsDoc, "{columns}", columns);
+}
+
 }  // namespace
 }  // namespace vorlane::python
 
@@ -392,42 +424,40 @@ PYBIND11_MODULE(vorlane, m) {
   py::options options;
   options.disable_function_signatures();
   m.doc() = python::kModuleDoc;
-  m.attr("__version__") = std::string(kVersion);
+  m.attr("__version__") = api::Version();
   py::register_local_exception_translator([](std::exception_ptr error) {
     try {
       if (error) std::rethrow_exception(error);
-    } catch (const render::OptionError& e) {
-      const std::string text = render::DescribeOptionError(e, render::Spelling::Python);
-      PyErr_SetObject(PyExc_ValueError, python::MessageText(text).ptr());
-    } catch (const Failure& e) {
-      const std::string text = render::DescribeFailure(e, render::Spelling::Python);
-      PyErr_SetObject(PyExc_ValueError, python::MessageText(text).ptr());
-    } catch (const render::UsageError& e) {
-      PyErr_SetObject(PyExc_ValueError, python::MessageText(e.what()).ptr());
+    } catch (const api::Refused& e) {
+      // An unknown keyword is refused as Python refuses a keyword a function
+      // does not take.
+      PyObject* type = PyExc_ValueError;
+      switch (e.refusal().kind) {
+        case api::RefusalKind::UnknownSetting:
+        case api::RefusalKind::BadType: type = PyExc_TypeError; break;
+        case api::RefusalKind::OutOfMemory: type = PyExc_MemoryError; break;
+        case api::RefusalKind::BadValue:
+        case api::RefusalKind::BadArgument: break;
+      }
+      PyErr_SetObject(type, python::MessageText(e.refusal().message).ptr());
     }
   });
   // The polarity codes of pairs(), by code: "black", "white", "black-white",
   // "white-black" (P1's colour first).
-  py::tuple polarities(4);
-  for (uint8_t code = 0; code < 4; ++code) polarities[code] = render::PolarityWord(code);
-  m.attr("POLARITIES") = polarities;
+  m.attr("POLARITIES") = py::tuple(py::cast(api::PolarityWords()));
   m.def(
       "seeds",
-      [](uint32_t seed, uint32_t n) {
-        std::vector<uint32_t> seeds(n);
-        for (uint32_t k = 0; k < n; ++k) seeds[k] = render::DerivedSeed(seed, k, render::SeedUse::Repeat);
-        return seeds;
-      },
+      [](uint32_t seed, uint32_t n) { return api::RepeatSeeds(int64_t{seed}, int64_t{n}, api::Spelling::Keyword); },
       python::kSeedsDoc, py::arg("seed"), py::arg("n"));
   m.def(
       "frame_seeds",
       [](uint32_t seed, uint32_t n) {
-        std::vector<uint32_t> seeds(n);
-        for (uint32_t k = 0; k < n; ++k) seeds[k] = render::FrameSeed(seed, k);
-        return seeds;
+        return api::FrameSeeds(int64_t{seed}, int64_t{0}, int64_t{n}, api::Spelling::Keyword);
       },
       python::kFrameSeedsDoc, py::arg("seed"), py::arg("n"));
-  m.def("render", &python::Render, python::kRenderDoc);
+  static const std::string render_doc = python::RenderDoc();
+  static const std::string pairs_doc = python::PairsDoc();
+  m.def("render", &python::Render, render_doc.c_str());
   m.def("frames", &python::Frames, python::kFramesDoc, py::arg("n"));
   py::class_<python::Stream>(m, "FrameStream", "The iterator of vorlane.stream().")
       .def("__iter__", [](py::object self) { return self; })
@@ -435,5 +465,5 @@ PYBIND11_MODULE(vorlane, m) {
       .def_property_readonly("seed", &python::Stream::Seed)
       .def("close", &python::Stream::Close);
   m.def("stream", &python::MakeStream, python::kStreamDoc, py::arg("n") = py::none());
-  m.def("pairs", &python::Pairs, python::kPairsDoc);
+  m.def("pairs", &python::Pairs, pairs_doc.c_str());
 }

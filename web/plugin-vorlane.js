@@ -17,7 +17,8 @@ const info = {
     // stimulus, dot_shape, ...). A seed among them draws that picture again.
     settings: { type: ParameterType.OBJECT, default: {} },
     // false: one picture; true: a new frame of a dynamic pattern every
-    // frames_per_pattern display frames, frame f drawn from frameSeed(seed, f).
+    // frames_per_pattern display frames, frame f drawn from frameSeed(seed, f)
+    // (or, with lifetime among the settings, pairs that live that many frames).
     dynamic: { type: ParameterType.BOOL, default: false },
     frames_per_pattern: { type: ParameterType.INT, default: 1 },
     // Display frames of the fixation mark (on the background) and of the
@@ -44,17 +45,6 @@ const info = {
   },
 };
 
-// Signal pairs drawn, and pairs drawn, of a picture's pairs.
-function counts(settings) {
-  const { columns } = vorlane.pairs(settings);
-  let signal = 0, drawn = 0;
-  for (let k = 0; k < columns.drawn.length; ++k) {
-    drawn += columns.drawn[k];
-    signal += columns.drawn[k] & columns.signal[k];
-  }
-  return { signal, drawn };
-}
-
 class VorlanePlugin {
   static info = info;
 
@@ -65,25 +55,27 @@ class VorlanePlugin {
   trial(display_element, trial) {
     // Every picture is drawn before the fixation starts, so that no frame
     // waits for a draw.
-    const first = vorlane.render(trial.settings);
-    const seed = first.seed;
-    const settings = { ...trial.settings, seed };
+    // The pairs drawn and the signal pairs among them are counted by the
+    // core as it draws (with a lifetime, each frame's own).
     const pictures = [];
     const signal = [], drawn = [];
+    let seed;
     if (trial.dynamic) {
       const patterns = Math.max(1, Math.ceil(trial.stimulus_frames / Math.max(1, trial.frames_per_pattern)));
-      pictures.push(...vorlane.frames(patterns, settings).frames);
-      for (let f = 0; f < patterns; ++f) {
-        const c = counts({ ...settings, seed: vorlane.frameSeed(seed, f) });
-        signal.push(c.signal);
-        drawn.push(c.drawn);
-      }
+      const sequence = vorlane.frames(patterns, trial.settings);
+      seed = sequence.seed;
+      pictures.push(...sequence.frames);
+      signal.push(...sequence.signal_pairs_drawn);
+      drawn.push(...sequence.pairs_drawn);
     } else {
-      pictures.push(first);
-      const c = counts(settings);
-      signal.push(c.signal);
-      drawn.push(c.drawn);
+      const picture = vorlane.render(trial.settings);
+      seed = picture.seed;
+      pictures.push(picture);
+      signal.push(picture.signal_pairs_drawn);
+      drawn.push(picture.pairs_drawn);
     }
+    const first = pictures[0];
+    const settings = { ...trial.settings, seed };
     const images = pictures.map((p) => new ImageData(p.rgba, p.width, p.height));
     const { width, height } = first;
     const background = first.grey.length ? backgroundOf(settings) : 255;

@@ -1,6 +1,7 @@
 #include "frames.h"
 
 #include "entropy_seed.h"
+#include "option_values.h"
 #include "picture_check.h"
 
 namespace vorlane::render {
@@ -42,10 +43,7 @@ const Stimulus& FrameDrawer::Draw(const PictureSpec& sequence, uint32_t frame, b
 SequenceInfo DrawFrames(const PictureSettings& settings, uint32_t count, uint32_t lifetime,
                         const std::atomic<int>* cancel,
                         const std::function<void(uint32_t frame, const Stimulus& stimulus)>& take) {
-  if (count < 1 || count > kMaxFrames) {
-    throw OptionError("frames", "'" + std::to_string(count) + "' is not a whole number of frames from 1 to " +
-                                    std::to_string(kMaxFrames));
-  }
+  WholeOrRefuse("frames", int64_t{count}, 1, kMaxFrames, "of frames");
   const CheckedPicture checked = CheckOnePicture(settings);
   CheckLifetime(settings, lifetime);
   SequenceInfo info;

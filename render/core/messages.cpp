@@ -5,7 +5,7 @@
 
 #include "option_table.h"
 
-namespace vorlane::render {
+namespace vorlane::api {
 
 std::string Spell(std::string_view option, Spelling spelling) {
   if (spelling == Spelling::CommandLine) return "--" + std::string(option);
@@ -13,6 +13,10 @@ std::string Spell(std::string_view option, Spelling spelling) {
   std::replace(keyword.begin(), keyword.end(), '-', '_');
   return keyword;
 }
+
+}  // namespace vorlane::api
+
+namespace vorlane::render {
 
 std::string SpellNames(const std::string& message, Spelling spelling) {
   std::string text = message;
@@ -47,7 +51,7 @@ std::string DescribeFailure(const Failure& failure, Spelling spelling, std::stri
   std::string why;
   if (IsNotANumber(message) && !fields.empty()) {
     option = OptionOf(fields.front()).name;
-    if (spelling == Spelling::Python) {
+    if (spelling == Spelling::Keyword) {
       // The window's message quotes the whole text; so does the explanation.
       const std::string quoted = message.substr(0, message.find("' は数値ではありません") + 1);
       return Spell(option, spelling) + ": " + quoted + " is not a whole number (" + message + ")";
@@ -68,10 +72,11 @@ std::string DescribeFailure(const Failure& failure, Spelling spelling, std::stri
     option = file_option;
     why = "writing the file failed, for instance on a full disk";
   } else if (message == msg::kOutOfResources) {
+    if (!fields.empty()) option = OptionOf(fields.front()).name;
     why = "not enough memory for the picture";
   }
   const std::string name = option.empty() ? std::string() : Spell(option, spelling) + ": ";
-  if (spelling == Spelling::Python && !why.empty()) return name + why + " (" + message + ")";
+  if (spelling == Spelling::Keyword && !why.empty()) return name + why + " (" + message + ")";
   return name + message + (why.empty() ? std::string() : " (" + why + ")");
 }
 

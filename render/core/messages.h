@@ -11,15 +11,14 @@
 
 #include "failure.h"
 #include "options.h"
+#include "vorlane/vorlane.h"
 #include "picture_check.h"
 #include "stimulus.h"
 
 namespace vorlane::render {
 
-enum class Spelling { CommandLine, Python };
-
-// "--sn-ratio" or "sn_ratio" for the option named "sn-ratio".
-std::string Spell(std::string_view option, Spelling spelling);
+using api::Spell;
+using api::Spelling;
 
 // The message with every "{--option-name}" of it spelled: a message names
 // another option so, and each front end spells it its own way.

@@ -63,7 +63,7 @@ PictureSettings SettingsOfKeywords(const std::vector<std::pair<std::string, Opti
     const OptionSpec* entry = keyword.find('-') == std::string::npos ? FindOption(name) : nullptr;
     if (entry == nullptr || std::find(scopes.begin(), scopes.end(), entry->scope) == scopes.end()) {
       const std::string nearest = NearestOption(name, scopes);
-      throw UnknownSetting(keyword, nearest.empty() || nearest == name ? "" : Spell(nearest, Spelling::Python));
+      throw UnknownSetting(keyword, nearest == name ? "" : nearest);
     }
     entry->apply(options, value);
   }

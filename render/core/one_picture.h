@@ -15,27 +15,14 @@
 #include "messages.h"
 #include "options.h"
 #include "picture_check.h"
+#include "refusals.h"
 #include "stimulus.h"
 
 namespace vorlane::render {
 
-// A keyword that names no setting of a picture: Python's TypeError, Octave's
-// vorlane:unknownSetting. nearest is the nearest keyword ("sn_ratio" for
-// "sn"), or empty.
-class UnknownSetting : public std::runtime_error {
- public:
-  UnknownSetting(const std::string& keyword, const std::string& nearest)
-      : std::runtime_error("unknown setting '" + keyword + "'"), keyword_(keyword), nearest_(nearest) {}
-  const std::string& keyword() const { return keyword_; }
-  const std::string& nearest() const { return nearest_; }
-
- private:
-  std::string keyword_, nearest_;
-};
-
 // The settings of keywords: each the name of a picture option of the option
 // table with underscores ("sn_ratio"), its value as the option takes it.
-// Throws UnknownSetting, and OptionError for a value an option refuses.
+// Throws UnknownSetting (refusals.h), and OptionError for a value an option refuses.
 PictureSettings SettingsOfKeywords(const std::vector<std::pair<std::string, OptionValue>>& keywords);
 
 // The keywords of a sequence's frames: those of a picture and, when sequence
@@ -90,8 +77,6 @@ using PictureLook = std::function<void(const Stimulus& drawn, const DrawingSurfa
 OnePicture LookAtOnePicture(const PictureSettings& settings, bool with_pairs, PictureForm form, const PictureLook& look,
                             const std::atomic<int>* cancel = nullptr);
 
-// Pictures up to this many pixels keep their drawer's memory for the next
-// call (a staircase's pictures); larger ones give it back.
-inline constexpr int64_t kKeptPixels = 4'000'000;
+using api::kKeptPixels;
 
 }  // namespace vorlane::render

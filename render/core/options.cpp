@@ -7,6 +7,7 @@
 #include "decimal.h"
 #include "messages.h"
 #include "option_table.h"
+#include "refusals.h"
 
 namespace vorlane::render {
 
@@ -97,11 +98,9 @@ namespace {
 
 // "unknown option '--sn'; did you mean --sn-ratio?"
 UsageError Unknown(const std::string& name) {
-  std::string message = "unknown option '" + name + "'";
   const std::string nearest = NearestOption(
       name.substr(2), {OptionScope::Picture, OptionScope::Sequence, OptionScope::Set, OptionScope::Program});
-  if (!nearest.empty()) message += "; did you mean --" + nearest + "?";
-  return UsageError(message);
+  return UsageError(UnknownText(name, nearest, Spelling::CommandLine));
 }
 
 }  // namespace

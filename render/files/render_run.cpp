@@ -25,6 +25,7 @@
 #include "option_table.h"
 #include "options.h"
 #include "pairs_file.h"
+#include "refusals.h"
 #include "picture_encoder.h"
 #include "run_registry.h"
 #include "safe_file.h"
@@ -383,9 +384,14 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (const int signal = RunInterruption::Signal().load(); signal != 0) return interrupted(signal);
     if (show_progress) err << '\n';
     const auto* failure = dynamic_cast<const Failure*>(&e);
-    fail(dynamic_cast<const std::bad_alloc*>(&e) ? Failure(msg::kOutOfResources)
-         : failure                               ? *failure
-                                                 : Failure(e.what()));
+    if (dynamic_cast<const std::bad_alloc*>(&e)) {
+      // Named by the canvas whose pictures took more than there is.
+      err << kProgram << ": "
+          << PictureOutOfMemory(plan.values.CanvasWidth, plan.values.CanvasHeight, Spelling::CommandLine).message
+          << '\n';
+    } else {
+      fail(failure ? *failure : Failure(e.what()));
+    }
     if (written > 0) err << kProgram << ": stopped " << stopped_after() << '\n';
     return kExitFailure;
   }

@@ -201,7 +201,7 @@ def test_refusals():
         vorlane.frames(3, lifetime=2)
     with pytest.raises(ValueError, match="from 1 to 100000"):
         vorlane.frames(0)
-    with pytest.raises(TypeError, match="unexpected keyword argument 'lifetime'"):
+    with pytest.raises(TypeError, match="^unknown setting 'lifetime'"):
         vorlane.render(lifetime=2)
     with pytest.raises(TypeError, match="'frame_rate'"):
         vorlane.frames(2, frame_rate=30)

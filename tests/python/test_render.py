@@ -167,7 +167,7 @@ def test_settings_of_a_set_are_refused_for_one_picture(settings, message):
 )
 def test_a_keyword_that_is_no_picture_setting_raises_type_error(settings):
     name = next(iter(settings))
-    with pytest.raises(TypeError, match=f"unexpected keyword argument '{name}'"):
+    with pytest.raises(TypeError, match=f"^unknown setting '{name}'"):
         vorlane.render(**settings)
 
 
@@ -194,7 +194,7 @@ def test_a_whole_float_is_a_whole_number_and_any_other_is_refused():
 
 def test_a_keyword_that_is_no_picture_setting_is_a_type_error():
     for keyword in ["jobs", "out", "repeat", "manifest", "help"]:
-        with pytest.raises(TypeError, match=f"^render\\(\\) got an unexpected keyword argument '{keyword}'"):
+        with pytest.raises(TypeError, match=f"^unknown setting '{keyword}'"):
             vorlane.render(**{keyword: 7})
     with pytest.raises(TypeError, match="did you mean 'sn_ratio'"):
         vorlane.render(sn=50)

@@ -154,7 +154,7 @@ def test_a_refused_value_names_its_keyword_where_the_renderer_names_its_option(r
 
 @pytest.mark.parametrize("keyword", ["pairs", "version", "out", ""])  # "" would spell "--"
 def test_file_and_program_options_are_no_keywords_of_pairs(keyword):
-    with pytest.raises(TypeError, match=f"pairs\\(\\) got an unexpected keyword argument '{keyword}'"):
+    with pytest.raises(TypeError, match=f"^unknown setting '{keyword}'"):
         vorlane.pairs(**{keyword: "x"})
 
 

@@ -1,8 +1,9 @@
 // The JavaScript side of vorlane.js, inside the module's factory: the calls a
 // page, a jsPsych plugin or a node script makes, on the WebAssembly module's
-// plain answers. A refused call throws: a VorlaneError (kind 'badValue' or
-// 'unknownSetting', keyword the setting to blame) or, for a value that is
-// neither a string nor a number, a TypeError. Settings are the Python
+// plain answers. A refused call throws: a VorlaneError (kind 'badValue',
+// 'unknownSetting' or 'outOfMemory', keyword the setting to blame, nearest
+// the setting meant by an unknown one) or, for a value that is neither a
+// string nor a number, a TypeError; the core words every message. Settings are the Python
 // module's keywords (sn_ratio, dot_shape, ...), each a number or a string as
 // the renderer's option takes it; warnings about settings that make no
 // stimulus go to console.warn and come back in the answer's warnings.
@@ -42,7 +43,8 @@ function settingsOf(settings) {
 Module['VorlaneError'] = VorlaneError;
 
 // One picture: {width, height, grey (Uint8Array, a level a pixel, 0 black),
-// rgba (Uint8ClampedArray, ImageData's layout), seed, warnings}. new
+// rgba (Uint8ClampedArray, ImageData's layout), seed, pairs_drawn,
+// signal_pairs_drawn, warnings}. new
 // ImageData(p.rgba, p.width, p.height) shows it on a canvas.
 Module['render'] = function (settings) {
   return checked(Module['drawPicture'](settings ? settingsOf(settings) : {}));
@@ -66,21 +68,31 @@ Module['pairs'] = function (settings) {
   return checked(Module['drawPairs'](settingsOf(settings)));
 };
 
-// A dynamic pattern: n frames, frame f drawn with frameSeed(seed, f):
-// {frames: [pictures as render() gives them], seed, warnings}.
+// A dynamic pattern: n frames (1 to 100000), frame f drawn with
+// frameSeed(seed, f), or with lifetime L among the settings each pair living
+// L frames, as vorlane-render --frames n --lifetime L draws them:
+// {frames: [pictures as render() gives them], seed, pairs_drawn,
+// signal_pairs_drawn (each frame's), warnings}.
 Module['frames'] = function (n, settings) {
-  return checked(Module['drawFrames'](Number(n), settingsOf(settings)));
+  return checked(Module['drawFrames'](n, settingsOf(settings)));
 };
 
 // n seeds derived from one, as vorlane-render --repeat n derives them.
 Module['seeds'] = function (seed, n) {
-  return checked({ warnings: [], seeds: Module['derivedSeeds'](Number(seed), Number(n)) }).seeds;
+  return checked(Module['derivedSeeds'](seed, n)).seeds;
+};
+
+// The seed of frame f of a sequence drawn from seed.
+Module['frameSeed'] = function (seed, frame) {
+  return checked(Module['deriveFrameSeed'](seed, frame)).seed;
 };
 
 // The BMP file the window saves, of a picture from render() or frames().
 Module['bmp'] = function (picture) {
-  return checked(Object.assign({ warnings: [] }, Module['encodeBmp'](picture.width, picture.height, picture.grey)))
-    .bytes;
+  if (picture === null || typeof picture != 'object') {
+    throw new TypeError('bmp(): the picture must be an object from render() or frames()');
+  }
+  return checked(Module['encodeBmp'](picture.width, picture.height, picture.grey)).bytes;
 };
 
 // The words of the polarity codes in pairs(): by code.

@@ -1,55 +1,53 @@
-// The WebAssembly module behind vorlane.js: the core's pictures, pairs, frames
-// and seeds for JavaScript, with the Python module's settings, defaults,
-// seeds, validation and messages. Every entry point answers with a plain
-// object; a refused call answers {error: {kind, keyword, message}}, which
-// api.js (the module's JavaScript side) throws as an Error.
+// The WebAssembly module behind vorlane.js: the core's front door for
+// JavaScript, with the Python module's settings, defaults, seeds, validation
+// and messages. Every entry point answers with a plain object; a refused
+// call answers {error: {kind, keyword, nearest, message}}, which api.js (the
+// module's JavaScript side) throws as a VorlaneError (or a TypeError, kind
+// "type").
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-#include <cmath>
 #include <cstdint>
-#include <exception>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "bmp_file.h"
-#include "failure.h"
-#include "frames.h"
-#include "int_conversion.h"
-#include "messages.h"
-#include "one_picture.h"
-#include "option_table.h"
-#include "place_columns.h"
-#include "seeds.h"
-#include "version.h"
+#include "vorlane/vorlane.h"
 
 namespace vorlane::web {
 namespace {
 
 using emscripten::val;
 
-// What JavaScript catches: kind is "unknownSetting", "badValue" or "type".
-val ErrorOf(const std::string& kind, const std::string& keyword, const std::string& message) {
+// The refusal as JavaScript catches it: kind "unknownSetting", "badValue",
+// "outOfMemory" or "type".
+val ErrorOf(const api::Refusal& refusal) {
+  static const char* const kKinds[] = {"unknownSetting", "type", "badValue", "badValue", "outOfMemory"};
   val error = val::object();
-  error.set("kind", kind);
-  error.set("keyword", keyword);
-  error.set("message", message);
+  error.set("kind", std::string(kKinds[static_cast<int>(refusal.kind)]));
+  error.set("keyword", refusal.keyword);
+  error.set("message", refusal.message);
+  if (refusal.kind == api::RefusalKind::UnknownSetting) error.set("nearest", refusal.nearest);
   val answer = val::object();
   answer.set("error", error);
   return answer;
 }
 
-struct TypeRefused {
-  std::string keyword, message;
-};
+// Runs an entry point; a refusal becomes the error object.
+template <typename Body>
+val Answer(Body body) {
+  try {
+    return body();
+  } catch (const api::Refused& e) {
+    return ErrorOf(e.refusal());
+  }
+}
 
 // A value as the option takes it: a string as the command line holds it, a
 // safe integer as a whole number, any other number (a fraction, or a whole
 // number beyond 2^53, which the option then refuses as out of range) as a
 // double; a BigInt by its digits, as Python passes a number beyond 64 bits.
-render::OptionValue ValueOf(const std::string& function, const std::string& keyword, const val& value) {
+api::Value ValueOf(const std::string& keyword, const val& value) {
   const std::string type = value.typeOf().as<std::string>();
   if (type == "string") return value.as<std::string>();
   if (type == "number") {
@@ -58,11 +56,11 @@ render::OptionValue ValueOf(const std::string& function, const std::string& keyw
     return d;
   }
   if (type == "bigint") return value.call<std::string>("toString");
-  throw TypeRefused{keyword, function + "(): setting '" + keyword + "' must be a string or a number, not " + type};
+  throw api::Refused(api::TypeRefusal(keyword, "a string or a number", value.isNull() ? "null" : type));
 }
 
-render::PictureSettings ReadSettings(const std::string& function, const val& settings) {
-  std::vector<std::pair<std::string, render::OptionValue>> keywords;
+api::Call ReadSettings(const val& settings) {
+  api::Call call;
   if (!settings.isUndefined() && !settings.isNull()) {
     const val keys = val::global("Object").call<val>("keys", settings);
     const int n = keys["length"].as<int>();
@@ -70,45 +68,16 @@ render::PictureSettings ReadSettings(const std::string& function, const val& set
       const std::string keyword = keys[k].as<std::string>();
       const val value = settings[keyword];
       if (value.isUndefined()) continue;  // as if not given: {seed: undefined} draws a fresh seed
-      keywords.emplace_back(keyword, ValueOf(function, keyword, value));
+      call.keywords.emplace_back(keyword, ValueOf(keyword, value));
     }
   }
-  return render::SettingsOfKeywords(keywords);
+  return call;
 }
 
-// The error object of whatever a call threw, worded as the Python module
-// words it.
-val ErrorOfCurrent(const std::string& function) {
-  try {
-    throw;
-  } catch (const TypeRefused& e) {
-    return ErrorOf("type", e.keyword, e.message);
-  } catch (const render::UnknownSetting& e) {
-    std::string message = function + "() got an unexpected setting '" + e.keyword() + "'";
-    if (!e.nearest().empty()) message += "; did you mean '" + e.nearest() + "'?";
-    val answer = ErrorOf("unknownSetting", e.keyword(), message);
-    answer["error"].set("nearest", e.nearest());
-    return answer;
-  } catch (const render::OptionError& e) {
-    return ErrorOf("badValue", render::Spell(e.option(), render::Spelling::Python),
-                   render::DescribeOptionError(e, render::Spelling::Python));
-  } catch (const Failure& e) {
-    const std::string keyword =
-        e.fields().empty() ? "" : render::Spell(render::OptionOf(e.fields().front()).name, render::Spelling::Python);
-    return ErrorOf("badValue", keyword, render::DescribeFailure(e, render::Spelling::Python));
-  } catch (const render::UsageError& e) {
-    return ErrorOf("badValue", "", e.what());
-  } catch (const std::bad_alloc&) {
-    return ErrorOf("badValue", "", std::string(function) + "(): " + msg::kOutOfResources);
-  }
-}
-
-val Warnings(const std::vector<render::Warning>& warnings) {
-  val texts = val::array();
-  for (const render::Warning& warning : warnings) {
-    texts.call<void>("push", render::DescribeWarning(warning, render::Spelling::Python));
-  }
-  return texts;
+val Texts(const std::vector<std::string>& texts) {
+  val array = val::array();
+  for (const std::string& text : texts) array.call<void>("push", text);
+  return array;
 }
 
 // A copy of the bytes as a JavaScript typed array of the given kind: the
@@ -118,178 +87,182 @@ val CopyOf(const T* data, size_t n) {
   return val(emscripten::typed_memory_view(n, data)).call<val>("slice");
 }
 
-// The picture as grey levels and as RGBA (ImageData's layout: red, green,
-// blue, alpha for each pixel, top row first).
-val PictureOf(const render::GreyPicture& picture) {
+// The levels as RGBA (ImageData's layout: red, green, blue, alpha for each
+// pixel, top row first): bytes R, G, B, 255 in memory, one little-endian
+// word a pixel.
+const std::vector<uint32_t>& Rgba(const uint8_t* grey, size_t size) {
   static std::vector<uint32_t> rgba;
-  rgba.resize(picture.levels.size());
-  // Bytes R, G, B, 255 in memory: one little-endian word.
-  for (size_t k = 0; k < rgba.size(); ++k) rgba[k] = 0xFF000000u | (uint32_t{picture.levels[k]} * 0x010101u);
+  rgba.resize(size);
+  for (size_t k = 0; k < size; ++k) rgba[k] = 0xFF000000u | (uint32_t{grey[k]} * 0x010101u);
+  return rgba;
+}
+
+// A picture as grey levels and as RGBA.
+val PictureOf(int32_t width, int32_t height, const uint8_t* grey) {
+  const size_t size = size_t(width) * size_t(height);
   val out = val::object();
-  out.set("width", picture.width);
-  out.set("height", picture.height);
-  out.set("grey", CopyOf(picture.levels.data(), picture.levels.size()));
-  const auto* bytes = reinterpret_cast<const uint8_t*>(rgba.data());
-  out.set("rgba", val::global("Uint8ClampedArray").new_(CopyOf(bytes, rgba.size() * 4)["buffer"]));
+  out.set("width", width);
+  out.set("height", height);
+  out.set("grey", CopyOf(grey, size));
+  const auto* bytes = reinterpret_cast<const uint8_t*>(Rgba(grey, size).data());
+  out.set("rgba", val::global("Uint8ClampedArray").new_(CopyOf(bytes, size * 4)["buffer"]));
   return out;
 }
 
-template <typename Record, typename Read>
-val Column(const std::vector<Record>& records, Read read) {
-  using T = decltype(read(records.front()));
-  std::vector<T> cells(records.size());
-  for (size_t k = 0; k < records.size(); ++k) cells[k] = read(records[k]);
-  return CopyOf(cells.data(), cells.size());
-}
-
-// The columns of the renderer's pairs file, with the Python module's names and
-// types: places as Int32Array pixels, or at exact positions as Float64Array;
-// signal, drawn, p1_shown and p2_shown as Uint8Array 0 or 1; polarity as the
-// codes of POLARITIES.
-val PairColumns(const render::Stimulus& stimulus) {
-  using render::ExactPair;
-  using render::PairRecord;
-  const std::vector<PairRecord>& pairs = stimulus.pairs;
-  const std::vector<ExactPair>& exact = stimulus.exact;
-  val columns = val::object();
-  columns.set("column", Column(pairs, [](const PairRecord& r) { return r.column; }));
-  columns.set("row", Column(pairs, [](const PairRecord& r) { return r.row; }));
-  for (const render::PlaceColumn& place : render::kPlaceColumns) {
-    if (exact.empty()) {
-      columns.set(place.name, Column(pairs, [m = place.whole](const PairRecord& r) { return r.*m; }));
-    } else {
-      columns.set(place.name, Column(exact, [m = place.exact](const ExactPair& p) { return p.*m; }));
-    }
-  }
-  columns.set("angle", Column(pairs, [](const PairRecord& r) { return r.angle; }));
-  columns.set("signal", Column(pairs, [](const PairRecord& r) { return uint8_t{r.signal}; }));
-  columns.set("drawn", Column(pairs, [](const PairRecord& r) { return uint8_t{r.drawn}; }));
-  columns.set("polarity", Column(pairs, [](const PairRecord& r) { return r.polarity; }));
-  if (exact.empty()) {
-    columns.set("p1_shown", Column(pairs, [](const PairRecord& r) { return uint8_t{r.drawn}; }));
-    columns.set("p2_shown", Column(pairs, [](const PairRecord& r) { return uint8_t{r.drawn}; }));
-  } else {
-    columns.set("p1_shown", Column(exact, [](const ExactPair& p) { return uint8_t{p.p1_shown}; }));
-    columns.set("p2_shown", Column(exact, [](const ExactPair& p) { return uint8_t{p.p2_shown}; }));
-  }
-  return columns;
+// The seed, the pairs counted and the warnings of a picture.
+void Describe(val& out, const api::Picture& picture) {
+  out.set("seed", picture.seed);
+  out.set("pairs_drawn", double(picture.pairs_drawn));
+  out.set("signal_pairs_drawn", double(picture.signal_pairs_drawn));
+  out.set("warnings", Texts(picture.warnings));
 }
 
 val Render(val settings) {
-  try {
-    const render::OnePicture drawn = render::DrawOnePicture(ReadSettings("render", settings), false);
-    val out = PictureOf(drawn.stimulus.picture);
-    out.set("seed", drawn.seed);
-    out.set("warnings", Warnings(drawn.warnings));
+  return Answer([&] {
+    const api::Picture drawn = api::DrawPicture(ReadSettings(settings));
+    val out = PictureOf(drawn.width, drawn.height, drawn.grey.data());
+    Describe(out, drawn);
     return out;
-  } catch (...) {
-    return ErrorOfCurrent("render");
-  }
+  });
 }
 
 // The picture drawn into RGBA bytes the caller holds (an ImageData's data):
 // a page that shows frame after frame reuses one array instead of taking
 // fresh memory for every frame, which the browser must first map and clear.
 val RenderInto(val target, val settings) {
-  try {
-    const render::OnePicture drawn = render::DrawOnePicture(ReadSettings("renderInto", settings), false);
-    const render::GreyPicture& picture = drawn.stimulus.picture;
-    const size_t needed = picture.levels.size() * 4;
+  return Answer([&] {
+    const api::Picture drawn = api::DrawPicture(ReadSettings(settings));
+    const size_t needed = drawn.grey.size() * 4;
     const double held = target["length"].as<double>();
     if (held != double(needed)) {
-      return ErrorOf("badValue", "",
-                     "renderInto(): the target holds " + std::to_string(static_cast<int64_t>(held)) +
-                         " bytes; the picture needs " + std::to_string(picture.width) + " x " +
-                         std::to_string(picture.height) + " x 4 = " + std::to_string(needed));
+      api::Refusal refusal;
+      refusal.kind = api::RefusalKind::BadArgument;
+      refusal.message = "renderInto(): the target holds " + std::to_string(static_cast<int64_t>(held)) +
+                        " bytes; the picture needs " + std::to_string(drawn.width) + " x " +
+                        std::to_string(drawn.height) + " x 4 = " + std::to_string(needed);
+      throw api::Refused(refusal);
     }
-    static std::vector<uint32_t> rgba;
-    rgba.resize(picture.levels.size());
-    for (size_t k = 0; k < rgba.size(); ++k) rgba[k] = 0xFF000000u | (uint32_t{picture.levels[k]} * 0x010101u);
-    target.call<void>("set", val(emscripten::typed_memory_view(needed, reinterpret_cast<const uint8_t*>(rgba.data()))));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(Rgba(drawn.grey.data(), drawn.grey.size()).data());
+    target.call<void>("set", val(emscripten::typed_memory_view(needed, bytes)));
     val out = val::object();
-    out.set("width", picture.width);
-    out.set("height", picture.height);
-    out.set("seed", drawn.seed);
-    out.set("warnings", Warnings(drawn.warnings));
+    out.set("width", drawn.width);
+    out.set("height", drawn.height);
+    Describe(out, drawn);
     return out;
-  } catch (...) {
-    return ErrorOfCurrent("renderInto");
+  });
+}
+
+// The columns of the pairs file, with the Python module's names and types:
+// places as Int32Array pixels, or at exact positions as Float64Array; the
+// bool columns as Uint8Array 0 or 1; polarity as the codes of POLARITIES.
+val PairColumns(const api::Pairs& pairs) {
+  val columns = val::object();
+  for (const api::PairColumn& column : pairs.columns) {
+    const std::string name(column.info->name);
+    switch (column.type) {
+      case api::ColumnType::Int32: columns.set(name, CopyOf(column.whole.data(), column.whole.size())); break;
+      case api::ColumnType::Float64: columns.set(name, CopyOf(column.real.data(), column.real.size())); break;
+      case api::ColumnType::Bool:
+      case api::ColumnType::Code: columns.set(name, CopyOf(column.small.data(), column.small.size())); break;
+    }
   }
+  return columns;
 }
 
 val Pairs(val settings) {
-  try {
-    const render::OnePicture drawn = render::DrawOnePicture(ReadSettings("pairs", settings), true);
+  return Answer([&] {
+    const api::Pairs drawn = api::DrawPairs(ReadSettings(settings));
     val out = val::object();
-    out.set("columns", PairColumns(drawn.stimulus));
+    out.set("columns", PairColumns(drawn));
     out.set("seed", drawn.seed);
-    out.set("warnings", Warnings(drawn.warnings));
+    out.set("warnings", Texts(drawn.warnings));
     return out;
-  } catch (...) {
-    return ErrorOfCurrent("pairs");
-  }
+  });
 }
 
-val Frames(double count, val settings) {
-  try {
-    const render::PictureSettings read = ReadSettings("frames", settings);
-    // The count as the core checks it: a fraction or a value beyond 32 bits
-    // is refused with the core's own message.
-    if (!(count >= 1 && count <= render::kMaxFrames && std::floor(count) == count)) {
-      throw render::OptionError("frames", "a whole number of frames from 1 to " + std::to_string(render::kMaxFrames) +
-                                              " is needed, not " + val(count).call<std::string>("toString"));
-    }
-    const render::FrameSequence sequence = render::DrawFrames(read, static_cast<uint32_t>(count));
+// The frames of a dynamic pattern, lifetime among the settings; of each
+// frame the pairs drawn and the signal pairs among them.
+val Frames(val count, val settings) {
+  return Answer([&] {
     val frames = val::array();
-    for (const render::GreyPicture& frame : sequence.frames) frames.call<void>("push", PictureOf(frame));
+    int32_t width = 0, height = 0;
+    const api::Frames drawn = api::DrawFrames(
+        ValueOf("frames", count), ReadSettings(settings),
+        [&](const api::FrameShape& shape) {
+          width = shape.width;
+          height = shape.height;
+        },
+        [&](uint32_t, const uint8_t* grey) { frames.call<void>("push", PictureOf(width, height, grey)); });
     val out = val::object();
     out.set("frames", frames);
-    out.set("seed", sequence.seed);
-    out.set("warnings", Warnings(sequence.warnings));
+    out.set("seed", drawn.seed);
+    val pairs = val::array(), signal = val::array();
+    for (size_t f = 0; f < drawn.pairs_drawn.size(); ++f) {
+      pairs.call<void>("push", double(drawn.pairs_drawn[f]));
+      signal.call<void>("push", double(drawn.signal_pairs_drawn[f]));
+    }
+    out.set("pairs_drawn", pairs);
+    out.set("signal_pairs_drawn", signal);
+    out.set("warnings", Texts(drawn.warnings));
     return out;
-  } catch (...) {
-    return ErrorOfCurrent("frames");
+  });
+}
+
+// A whole number of pixels, as bmp() takes a picture's width and height.
+int32_t Side(const std::string& name, const val& value) {
+  const bool whole = value.typeOf().as<std::string>() == "number" &&
+                     val::global("Number").call<bool>("isSafeInteger", value) && value.as<double>() >= 0 &&
+                     value.as<double>() <= INT32_MAX;
+  if (!whole) {
+    api::Refusal refusal;
+    refusal.keyword = name;
+    refusal.message = name + ": the picture's " + name + " must be a whole number of pixels from 0 to 2147483647";
+    throw api::Refused(refusal);
   }
+  return static_cast<int32_t>(value.as<double>());
 }
 
 // The window's BMP file of a picture: 32 bits per pixel, rows bottom-up, each
 // grey level L as blue, green and red L (black and white for the window's own
 // pictures, so the very bytes its save command writes).
-val Bmp(int32_t width, int32_t height, const std::string& grey) {
-  if (width < 0 || height < 0 || int64_t{width} * height != static_cast<int64_t>(grey.size())) {
-    return ErrorOf("badValue", "", "bmp(): the picture's grey levels do not fill its width and height");
-  }
-  std::vector<uint32_t> pixels(grey.size());
-  for (size_t k = 0; k < pixels.size(); ++k) {
-    pixels[k] = 0xFF000000u | (uint32_t{static_cast<uint8_t>(grey[k])} * 0x010101u);
-  }
-  std::vector<uint8_t> bytes;
-  EncodeBmp(width, height, pixels.data(), bytes);
-  val out = val::object();
-  out.set("bytes", CopyOf(bytes.data(), bytes.size()));
-  return out;
+val Bmp(val width, val height, val grey) {
+  return Answer([&] {
+    const int32_t w = Side("width", width), h = Side("height", height);
+    if (!grey.instanceof(val::global("Uint8Array")) && !grey.instanceof(val::global("Uint8ClampedArray"))) {
+      throw api::Refused(api::TypeRefusal("grey", "a Uint8Array of grey levels", grey.typeOf().as<std::string>()));
+    }
+    std::vector<uint8_t> levels(grey["length"].as<size_t>());
+    val(emscripten::typed_memory_view(levels.size(), levels.data())).call<void>("set", grey);
+    const std::vector<uint8_t> bytes = api::BmpFile(w, h, levels.data(), levels.size());
+    val out = val::object();
+    out.set("bytes", CopyOf(bytes.data(), bytes.size()));
+    return out;
+  });
 }
 
-val Seeds(double seed, double n) {
-  if (!(seed >= 0 && seed <= UINT32_MAX && std::floor(seed) == seed)) {
-    return ErrorOf("badValue", "seed", "seeds(): seed must be a whole number from 0 to 4294967295");
-  }
-  if (!(n >= 0 && n <= render::kMaxPictures && std::floor(n) == n)) {
-    return ErrorOf("badValue", "n",
-                   "seeds(): n must be a whole number from 0 to " + std::to_string(render::kMaxPictures));
-  }
-  val seeds = val::array();
-  for (uint32_t k = 0; k < static_cast<uint32_t>(n); ++k) {
-    seeds.call<void>("push", render::DerivedSeed(static_cast<uint32_t>(seed), k, render::SeedUse::Repeat));
-  }
-  return seeds;
+val Seeds(val seed, val n) {
+  return Answer([&] {
+    const std::vector<uint32_t> seeds =
+        api::RepeatSeeds(ValueOf("seed", seed), ValueOf("n", n), api::Spelling::Keyword);
+    val out = val::object();
+    out.set("seeds", val::array(seeds.begin(), seeds.end()));
+    return out;
+  });
 }
 
-uint32_t FrameSeedOf(uint32_t seed, uint32_t frame) { return render::FrameSeed(seed, frame); }
+val FrameSeed(val seed, val frame) {
+  return Answer([&] {
+    const std::vector<uint32_t> seeds =
+        api::FrameSeeds(ValueOf("seed", seed), ValueOf("frame", frame), int64_t{1}, api::Spelling::Keyword);
+    val out = val::object();
+    out.set("seed", seeds.front());
+    return out;
+  });
+}
 
 val Polarities() {
   val words = val::array();
-  for (uint8_t code = 0; code < 4; ++code) words.call<void>("push", std::string(render::PolarityWord(code)));
+  for (const std::string& word : api::PolarityWords()) words.call<void>("push", word);
   return words;
 }
 
@@ -298,16 +271,17 @@ val Polarities() {
 // window's message when it is none.
 val FieldInteger(const std::string& text) {
   val out = val::object();
-  if (const std::optional<int32_t> n = TryStrToInt(text)) {
+  std::string message;
+  if (const std::optional<int32_t> n = api::FieldInteger(text, &message)) {
     out.set("value", *n);
   } else {
     out.set("value", val::null());
-    out.set("message", msg::NotANumber(text));
+    out.set("message", message);
   }
   return out;
 }
 
-std::string Version() { return std::string(kVersion); }
+std::string Version() { return api::Version(); }
 
 }  // namespace
 }  // namespace vorlane::web
@@ -320,7 +294,7 @@ EMSCRIPTEN_BINDINGS(vorlane) {
   emscripten::function("drawFrames", &Frames);
   emscripten::function("encodeBmp", &Bmp);
   emscripten::function("derivedSeeds", &Seeds);
-  emscripten::function("frameSeed", &FrameSeedOf);
+  emscripten::function("deriveFrameSeed", &FrameSeed);
   emscripten::function("polarityWords", &Polarities);
   emscripten::function("fieldInteger", &FieldInteger);
   emscripten::function("version", &Version);
