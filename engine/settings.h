@@ -90,15 +90,6 @@ inline constexpr int32_t kDefaultStimulusType = 0;  // spiral
 inline constexpr std::array<int32_t, kSelectorCount> kSelectorDefaults{kDefaultPairStyle, kDefaultFieldShape,
                                                                        kDefaultStimulusType};
 
-constexpr std::string_view SelectorName(Selector s) {
-  switch (s) {
-    case Selector::PairStyle: return "PairStyle";
-    case Selector::FieldShape: return "FieldShape";
-    case Selector::StimulusType: return "StimulusType";
-  }
-  return "";
-}
-
 enum PairStyle : int32_t { kDots = 0, kLines = 1 };
 enum FieldShape : int32_t { kSquare = 0, kCircular = 1 };
 enum StimulusType : int32_t { kSpiral = 0, kParallel = 1, kHyperbolic = 2 };

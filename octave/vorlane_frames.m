@@ -14,8 +14,14 @@
 %   structure: their seeds are derived by a mixing function.
 %
 %   Takes the settings of vorlane_render (see help vorlane_render), with the
-%   same errors and warnings; an n that is not a whole number from 1 to
-%   100000 is the error vorlane:badValue.
+%   same errors and warnings, and lifetime: with 'lifetime', L each pair
+%   lives L frames, then a new pair takes its place (pairs at exact
+%   positions only: 'dot_shape', 'disc' or 'gaussian', or 'positions',
+%   'exact'), the frames vorlane-render --frames n --lifetime L writes; then
+%   only the first frame is vorlane_render of its frame seed. An n
+%   that is not a whole number from 1 to 100000 is the error
+%   vorlane:badValue; frames larger than the memory at hand are refused at
+%   once with vorlane:outOfMemory, their size in the message.
 %
 %   Example:
 %     f = vorlane_frames(10, 'sn_ratio', 30, 'canvas_width', 300, ...

@@ -12,8 +12,8 @@
 %   with underscores, in any case: stimulus, style, field, canvas_width,
 %   canvas_height, block_size_x, block_size_y, dot_size, shift_distance, phi,
 %   sn_ratio, seed, background, polarity, contrast, dot_shape,
-%   aperture_inner, aperture_edge, fixation, pixels_per_degree,
-%   orientation_jitter, coherence_rule, positions, min_distance, density,
+%   aperture_inner, aperture_edge, fixation, orientation_jitter,
+%   coherence_rule, positions, min_distance, density, pixels_per_degree,
 %   previous_type
 %   (vorlane-render --help describes each). A value is a real number (a whole
 %   one is a whole number: 40 and int32(40) are the same), an integer of any
@@ -29,6 +29,7 @@
 %     vorlane:badValue        a value the renderer refuses, with its message
 %     vorlane:badArgument     a name without a value, a value that is neither
 %                             a real scalar nor text, too many outputs
+%     vorlane:outOfMemory     a picture larger than the memory at hand
 %   Settings that make no stimulus (an SN ratio above 100, say) give the
 %   renderer's warning with the identifier vorlane:noStimulus.
 %

@@ -14,7 +14,9 @@
 
 #include "ctrl_c.h"
 #include "frame_stream.h"
-#include "one_picture.h"  // the settings of a FrameStream, the one use of the core beyond its door
+// The settings and warnings of a FrameStream: the one use of the core beyond its door.
+#include "messages.h"
+#include "one_picture.h"
 #include "vorlane/vorlane.h"
 
 namespace py = pybind11;

@@ -45,6 +45,22 @@ const info = {
   },
 };
 
+// The pictures of a trial, drawn: one, or the frames of a dynamic pattern
+// (with lifetime among the settings, pairs that live that many frames), with
+// the seed and, of each picture, the pairs drawn and the signal pairs among
+// them, as the core counts them while it draws.
+function patternsOf(trial) {
+  if (trial.dynamic) {
+    const patterns = Math.max(1, Math.ceil(trial.stimulus_frames / Math.max(1, trial.frames_per_pattern)));
+    const sequence = vorlane.frames(patterns, trial.settings);
+    return { pictures: sequence.frames, seed: sequence.seed, signal: sequence.signal_pairs_drawn,
+      drawn: sequence.pairs_drawn };
+  }
+  const picture = vorlane.render(trial.settings);
+  return { pictures: [picture], seed: picture.seed, signal: [picture.signal_pairs_drawn],
+    drawn: [picture.pairs_drawn] };
+}
+
 class VorlanePlugin {
   static info = info;
 
@@ -55,25 +71,7 @@ class VorlanePlugin {
   trial(display_element, trial) {
     // Every picture is drawn before the fixation starts, so that no frame
     // waits for a draw.
-    // The pairs drawn and the signal pairs among them are counted by the
-    // core as it draws (with a lifetime, each frame's own).
-    const pictures = [];
-    const signal = [], drawn = [];
-    let seed;
-    if (trial.dynamic) {
-      const patterns = Math.max(1, Math.ceil(trial.stimulus_frames / Math.max(1, trial.frames_per_pattern)));
-      const sequence = vorlane.frames(patterns, trial.settings);
-      seed = sequence.seed;
-      pictures.push(...sequence.frames);
-      signal.push(...sequence.signal_pairs_drawn);
-      drawn.push(...sequence.pairs_drawn);
-    } else {
-      const picture = vorlane.render(trial.settings);
-      seed = picture.seed;
-      pictures.push(picture);
-      signal.push(picture.signal_pairs_drawn);
-      drawn.push(picture.pairs_drawn);
-    }
+    const { pictures, seed, signal, drawn } = patternsOf(trial);
     const first = pictures[0];
     const settings = { ...trial.settings, seed };
     const images = pictures.map((p) => new ImageData(p.rgba, p.width, p.height));
@@ -180,4 +178,4 @@ function backgroundOf(settings) {
 }
 
 export default VorlanePlugin;
-export { vorlane };
+export { vorlane, patternsOf };

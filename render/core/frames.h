@@ -10,17 +10,14 @@
 #include <vector>
 
 #include "grey_picture.h"
-#include "messages.h"
 #include "one_picture.h"
 #include "options.h"
 #include "pair_lifetimes.h"
 #include "seeds.h"
 #include "stimulus.h"
+#include "warning.h"
 
 namespace vorlane::render {
-
-// The seed of frame f of a sequence drawn from seed.
-constexpr uint32_t FrameSeed(uint32_t seed, uint32_t frame) { return DerivedSeed(seed, frame, SeedUse::Frame); }
 
 // The most frames of one sequence.
 inline constexpr uint32_t kMaxFrames = 100'000;

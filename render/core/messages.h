@@ -14,6 +14,7 @@
 #include "vorlane/vorlane.h"
 #include "picture_check.h"
 #include "stimulus.h"
+#include "warning.h"
 
 namespace vorlane::render {
 
@@ -33,10 +34,6 @@ std::string DescribeFailure(const Failure& failure, Spelling spelling, std::stri
 // "--background: '256' is not ..." or "background: '256' is not ...".
 std::string DescribeOptionError(const OptionError& error, Spelling spelling);
 
-struct Warning {
-  std::string option;  // the option table's name
-  std::string text;    // without the option
-};
 
 // One warning per value that makes no sense for a stimulus: an SN level below
 // 0 or above 100, a dot size of 0 or below (for dots), dots in the

@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "entropy_seed.h"
+#include "messages.h"
+#include "option_parsing.h"
 #include "option_table.h"
 #include "picture_check.h"
 

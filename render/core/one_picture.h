@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "messages.h"
 #include "options.h"
 #include "picture_check.h"
 #include "refusals.h"
 #include "stimulus.h"
+#include "warning.h"
 
 namespace vorlane::render {
 

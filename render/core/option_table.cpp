@@ -12,6 +12,7 @@
 #include "failure.h"
 #include "frames.h"
 #include "option_values.h"
+#include "pair_columns.h"
 
 namespace vorlane::render {
 
@@ -157,6 +158,16 @@ std::string Wrap(const std::string& first, const std::string& text, size_t inden
   return out + '\n';
 }
 
+// "column: the cell's column ...; row: ...; ...; p2_shown: ...": the pairs
+// file's columns as they are declared.
+std::string PairColumnList() {
+  std::string list;
+  for (const PairColumnSpec& column : PairColumnSpecs()) {
+    list += (list.empty() ? "" : "; ") + std::string(column.info.name) + ": " + std::string(column.info.meaning);
+  }
+  return list;
+}
+
 std::string DefaultOf(Field field) { return " (default " + std::string(Info(field).default_text) + ")"; }
 
 std::vector<OptionSpec> MakeTable() {
@@ -205,30 +216,26 @@ std::vector<OptionSpec> MakeTable() {
   }
 
   add("seed", "N",
-      "seed of the random source, 0 to 4294967295: the clock reading in milliseconds since midnight (UTC) that the "
+      "seed of the random source, 0 to " + std::to_string(UINT32_MAX) + ": the clock reading in milliseconds since midnight (UTC) that the "
       "window would use. Without it a seed is drawn from the system's entropy source and printed (\"seed: N\").",
       G::Seed, S::Picture,
       [](Options& o, const OptionValue& v) {
-        const auto seed = WholeIn(v, 0, UINT32_MAX);
-        if (!seed) Refuse("seed", v, "a whole number from 0 to 4294967295");
-        o.picture.seed = static_cast<uint32_t>(*seed);
+        o.picture.seed = static_cast<uint32_t>(WholeOrRefuse("seed", v, 0, UINT32_MAX));
       },
       {Column("seed", [](const ColumnContext& c) { return std::to_string(c.seed); })});
   add("repeat", "N",
       "N pictures for each SN level and type, each with a seed derived from S by a mixing function, so that no two "
       "pictures share structure (consecutive seeds do: the random source is linear in its seed, and their dot fields "
-      "move from one to the next); default 1, at most 1000000 pictures in a set. The same seeds serve every level "
+      "move from one to the next); default 1, at most " + std::to_string(kMaxPictures) + " pictures in a set. The same seeds serve every level "
       "and type; the manifest gives each picture's seed, which makes it again alone.",
       G::Seed, S::Set,
       [](Options& o, const OptionValue& v) {
-        const auto repeat = WholeIn(v, 1, kMaxPictures);
-        if (!repeat) Refuse("repeat", v, "a whole number from 1 to " + std::to_string(kMaxPictures));
-        o.set.repeat = static_cast<uint32_t>(*repeat);
+        o.set.repeat = static_cast<uint32_t>(WholeOrRefuse("repeat", v, 1, kMaxPictures));
       },
       {Column("n", [](const ColumnContext& c) { return std::to_string(c.n); })});
 
   add("frames", "N",
-      "N frames of each picture, a dynamic pattern (1 to 100000): frame f is the picture of a seed derived from the "
+      "N frames of each picture, a dynamic pattern (1 to " + std::to_string(kMaxFrames) + "): frame f is the picture of a seed derived from the "
       "picture's seed S and f (FrameSeed(S, f)), at the picture's level and type, every option applying to every "
       "frame. The frames go to a file each through {frame} in --out, or to one stack file: .npy (uint8 frames x "
       "rows x columns), a multi-page .tif or .tiff without {frame}, or a lossless video (.mkv: FFV1, grey; .webm: "
@@ -259,16 +266,14 @@ std::vector<OptionSpec> MakeTable() {
         return c.sequence.frame_rate ? ShortDecimal(*c.sequence.frame_rate) : "";
       })});
   add("lifetime", "L",
-      "each pair lives L frames (1 to 100000), then a new pair takes its place at a new place; lives are staggered "
+      "each pair lives L frames (1 to " + std::to_string(kMaxLifetime) + "), then a new pair takes its place at a new place; lives are staggered "
       "so that about one pair in L is replaced each frame, and a living pair does not move. Each pair keeps its "
       "role, signal or noise, and whether it lies in the aperture, for the whole sequence: every frame has as many "
       "signal pairs as the first (with --coherence-rule exact, exactly the level's share). Needs pairs at exact "
       "positions and no --min-distance. 1 (or none) draws every frame afresh.",
       G::Frames, S::Sequence,
       [](Options& o, const OptionValue& v) {
-        const auto lifetime = WholeIn(v, 1, kMaxLifetime);
-        if (!lifetime) Refuse("lifetime", v, "a whole number of frames from 1 to " + std::to_string(kMaxLifetime));
-        o.sequence.lifetime = static_cast<uint32_t>(*lifetime);
+        o.sequence.lifetime = static_cast<uint32_t>(WholeOrRefuse("lifetime", v, 1, kMaxLifetime, "of frames"));
       },
       {Column("lifetime", [](const ColumnContext& c) {
         return c.sequence.lifetime > 0 ? std::to_string(c.sequence.lifetime) : std::string();
@@ -276,9 +281,7 @@ std::vector<OptionSpec> MakeTable() {
 
   add("background", "L", "grey level 0-255 of the background (default 255)", G::Appearance, S::Picture,
       [](Options& o, const OptionValue& v) {
-        const auto level = WholeIn(v, 0, 255);
-        if (!level) Refuse("background", v, "a whole number from 0 to 255");
-        o.picture.research.background = static_cast<int32_t>(*level);
+        o.picture.research.background = static_cast<int32_t>(WholeOrRefuse("background", v, 0, 255));
       },
       {Column("background", [](const ColumnContext& c) { return std::to_string(c.settings.research.background); })});
   add("polarity", "P",
@@ -493,10 +496,9 @@ std::vector<OptionSpec> MakeTable() {
       "A pattern that would write two files of the set to one file is refused before anything is written.",
       G::Output, S::Set, [](Options& o, const OptionValue& v) { o.set.out = TextOf(v); });
   add("pairs", "FILE",
-      "a CSV file per picture (placeholders as --out), one row per cell with the columns column, row, dot_x, dot_y, "
-      "partner_x, partner_y, p1_x, p1_y, p2_x, p2_y, angle, signal, drawn and polarity (black, white, black-white or "
-      "white-black, P1's colour first). With --frames each row starts with the frame's index (frame); a stack's "
-      "pairs file holds the rows of all its frames.",
+      "a CSV file per picture (placeholders as --out), one row per cell with the columns " + PairColumnList() +
+          "; each whether is 1 or 0. With --frames each row starts with the frame's index (frame); a stack's pairs file holds the rows of "
+          "all its frames.",
       G::Output, S::Set, [](Options& o, const OptionValue& v) { o.set.pairs = TextOf(v); });
   add("manifest", "FILE",
       "the CSV manifest of the set; default manifest.csv in the folder of the first picture. A set of more than one "
@@ -513,13 +515,11 @@ std::vector<OptionSpec> MakeTable() {
         o.set.manifest = name;
       });
   add("jobs", "N",
-      "draw N pictures at once (1 to 256); default one for each processor. The files, the manifest, the progress and "
+      "draw N pictures at once (1 to " + std::to_string(kMaxJobs) + "); default one for each processor. The files, the manifest, the progress and "
       "any failure are the same for every N: pictures are put in place in set order, and a failure leaves exactly "
       "the pictures before the failing one written.",
       G::Output, S::Set, [](Options& o, const OptionValue& v) {
-        const auto jobs = WholeIn(v, 1, kMaxJobs);
-        if (!jobs) Refuse("jobs", v, "a whole number from 1 to " + std::to_string(kMaxJobs));
-        o.set.jobs = static_cast<uint32_t>(*jobs);
+        o.set.jobs = static_cast<uint32_t>(WholeOrRefuse("jobs", v, 1, kMaxJobs));
       });
   add("help", "", "show this text", G::Program, S::Program, [](Options& o, const OptionValue&) { o.help = true; });
   add("version", "", "show the program's version", G::Program, S::Program,

@@ -1,7 +1,7 @@
 #pragma once
 // What a picture, and a set of pictures, is made from: the settings every
 // front end builds (the renderer from its command line, the Python module
-// from keywords), as typed values. The numeric fields of the window stay
+// from keywords), as typed values; option_parsing.h sets them. The numeric fields of the window stay
 // texts, exactly as the window's fields would hold them, since the engine
 // reads them so.
 #include <array>
@@ -104,21 +104,6 @@ struct Options {
 // A value as a front end hands it over: the command line's text, or a
 // Python int or float.
 using OptionValue = std::variant<std::string, int64_t, double>;
-
-// Sets the option of that name (in the option table) from the value. Throws
-// UsageError for a name the table does not hold, OptionError for a value the
-// option refuses. Lengths given in degrees wait for FinishOptions.
-void ApplyOption(Options& options, std::string_view name, const OptionValue& value);
-
-// After the last ApplyOption: converts the lengths given in degrees to whole
-// pixels, now that the pixels per degree are known. Throws OptionError.
-void FinishOptions(Options& options);
-
-// Parses the arguments (without the program name). Throws UsageError or
-// OptionError. --help and --version win over everything after them; "--"
-// ends the options (the program takes no other arguments); an option may be
-// given once; --out is required.
-Options ParseOptions(const std::vector<std::string>& args);
 
 // "spiral", "parallel", "hyperbolic"; "dots", "lines"; "square", "circular".
 std::string_view StimulusName(StimulusType type);

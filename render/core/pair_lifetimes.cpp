@@ -1,6 +1,6 @@
 #include "pair_lifetimes.h"
 
-#include "frames.h"
+#include "seeds.h"
 
 namespace vorlane::render {
 

@@ -25,4 +25,7 @@ constexpr uint32_t DerivedSeed(uint32_t seed, uint32_t index, SeedUse use) {
   return static_cast<uint32_t>(z >> 32);
 }
 
+// The seed of frame f of a sequence drawn from seed.
+constexpr uint32_t FrameSeed(uint32_t seed, uint32_t frame) { return DerivedSeed(seed, frame, SeedUse::Frame); }
+
 }  // namespace vorlane::render

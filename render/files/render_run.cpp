@@ -22,6 +22,7 @@
 #include "interruption.h"
 #include "manifest.h"
 #include "messages.h"
+#include "option_parsing.h"
 #include "option_table.h"
 #include "options.h"
 #include "pairs_file.h"

@@ -69,3 +69,18 @@ def test_the_psychopy_conversions_redraw_the_picture(settings, levels):
     agree = (shown == expected).mean()
     assert agree == 1.0 if len(levels) == 1 else agree > 0.95
     assert set(numpy.unique(colors)) == set(levels)
+
+
+def test_every_file_the_code_guide_names_exists():
+    # A name in backquotes that ends in a source extension is a file of the
+    # tree: at the path given, or in the folder of the part of the guide that
+    # names it (the engine's, the core's, ...).
+    root = README.parents[0]
+    text = README.read_text(encoding="utf-8")
+    guide = text[text.index("## A guide to the code"):text.index("## Layout")]
+    folders = ["", "engine", "ui", "render", "render/core", "render/files", "render/include/vorlane", "python",
+               "web", "web/module", "octave", "tools", "tests/engine", "cmake", "scripts"]
+    names = re.findall(r"`([\w./-]+\.(?:h|cpp|js|m|html|inc|cmake))`", guide)
+    assert len(names) > 60
+    missing = [n for n in names if not any((root / folder / n).is_file() for folder in folders)]
+    assert missing == []

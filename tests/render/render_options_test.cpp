@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "option_parsing.h"
 #include "option_table.h"
 #include "options.h"
 

@@ -8,6 +8,7 @@
 
 #include "failure.h"
 #include "messages.h"
+#include "option_parsing.h"
 #include "seeds.h"
 #include "test_support.h"
 

@@ -15,6 +15,7 @@
 
 #include "aperture.h"
 #include "dot_shapes.h"
+#include "option_parsing.h"
 #include "option_table.h"
 #include "options.h"
 #include "pairs_file.h"
