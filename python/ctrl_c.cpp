@@ -1,5 +1,7 @@
 #include "ctrl_c.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <mutex>
 
@@ -12,6 +14,10 @@ int g_draws = 0;  // draws running; the first takes SIGINT over, the last gives 
 bool g_taken = false;
 struct sigaction g_python {};
 std::atomic<int> g_cancel{0};
+// The flag of draws on other threads than the main one: Python raises
+// KeyboardInterrupt in the main thread alone, so theirs is never set and
+// they finish.
+const std::atomic<int> g_never{0};
 
 extern "C" void OnSigint(int signal_number, siginfo_t* info, void* context) {
   g_cancel.store(1);
@@ -25,10 +31,12 @@ extern "C" void OnSigint(int signal_number, siginfo_t* info, void* context) {
 
 }  // namespace
 
-CancelOnCtrlC::CancelOnCtrlC() {
+CancelOnCtrlC::CancelOnCtrlC() : main_thread_(::gettid() == ::getpid()) {
   std::lock_guard lock(g_mutex);
+  // The main thread draws one picture at a time: a Ctrl-C of its last draw
+  // is spent, whatever other threads still draw.
+  if (main_thread_) g_cancel = 0;
   if (g_draws++ > 0) return;
-  g_cancel = 0;
   struct sigaction current {};
   if (::sigaction(SIGINT, nullptr, &current) != 0) return;
   const bool own_handler =
@@ -49,6 +57,6 @@ CancelOnCtrlC::~CancelOnCtrlC() {
   g_taken = false;
 }
 
-const std::atomic<int>* CancelOnCtrlC::flag() const { return &g_cancel; }
+const std::atomic<int>* CancelOnCtrlC::flag() const { return main_thread_ ? &g_cancel : &g_never; }
 
 }  // namespace vorlane::python

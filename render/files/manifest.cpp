@@ -190,11 +190,14 @@ ManifestJournal::~ManifestJournal() {
 }
 
 void ManifestJournal::Add(size_t k, const DrawnPicture& drawn, std::optional<uint32_t> frame) {
-  const std::string line = ManifestLine(plan_, options_, k, drawn, command_line_, frame);
-  // One write: a line is in the file whole or not at all, whenever the
+  AddLines(ManifestLine(plan_, options_, k, drawn, command_line_, frame));
+}
+
+void ManifestJournal::AddLines(const std::string& lines) {
+  // One write: the lines are in the file whole or not at all, whenever the
   // program is stopped.
-  const char* p = line.data();
-  size_t left = line.size();
+  const char* p = lines.data();
+  size_t left = lines.size();
   while (left > 0) {
     const ssize_t n = ::write(fd_, p, left);
     if (n < 0 && errno == EINTR) continue;

@@ -61,6 +61,8 @@ class ManifestJournal {
   // Adds the line of picture k (or of its frame, as ManifestLine). Fails
   // with the write error.
   void Add(size_t k, const DrawnPicture& drawn, std::optional<uint32_t> frame = std::nullopt);
+  // Adds lines made by ManifestLine, all with one write.
+  void AddLines(const std::string& lines);
   // Puts what was added on disk. Fails with the write error.
   void Finish();
 

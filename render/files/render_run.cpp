@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -20,6 +21,8 @@
 #include "failure.h"
 #include "frames.h"
 #include "interruption.h"
+#include "test_hooks.h"
+#include "landing_record.h"
 #include "manifest.h"
 #include "messages.h"
 #include "option_parsing.h"
@@ -240,7 +243,8 @@ int Jobs(const Options& options, const SetPlan& plan, bool pairs_files) {
 // file in place in set order, and its manifest line right after; written
 // counts the pictures in place.
 void DrawAndWrite(const Options& options, const SetPlan& plan, const std::string& command_line, std::ostream& err,
-                  bool show_progress, ManifestJournal* journal, size_t& written, FileStage& stage) {
+                  bool show_progress, ManifestJournal* journal, LandingRecord* landing, size_t& written,
+                  FileStage& stage) {
   const size_t total = plan.pictures.size();
   // The partners' warning comes once per stimulus type, from its first picture.
   std::vector<bool> warn_at(total, false);
@@ -251,6 +255,29 @@ void DrawAndWrite(const Options& options, const SetPlan& plan, const std::string
   set_options.jobs = Jobs(options, plan, options.set.pairs.has_value());
   set_options.files_per_picture = options.set.pairs ? 2 : 1;
   set_options.stop = &RunInterruption::Signal();
+  // The landing picture's manifest lines, recorded ahead of its files.
+  std::string lines;
+  set_options.before_landing = [&](size_t k, const std::vector<SafeFileWriter::Identity>& files) {
+    const Picture& p = plan.pictures[k];
+    lines.clear();
+    if (journal) {
+      // A stack has a line per frame; any other file one line.
+      for (size_t f = 0; f < notes[k].drawn.size(); ++f) {
+        lines += ManifestLine(plan, options, k, notes[k].drawn[f], command_line,
+                              p.stack > 0 ? std::optional<uint32_t>(uint32_t(f)) : p.frame);
+      }
+    }
+    if (landing) {
+      std::vector<LandingFile> landing_files;
+      for (size_t j = 0; j < files.size(); ++j) {
+        landing_files.push_back({j == 0 ? p.key : p.pairs_key, files[j].device, files[j].inode});
+      }
+      stage.option = "manifest";
+      landing->Begin(landing_files, lines);
+      stage.option = "out";
+    }
+    KillPoint("landing-recorded", k);
+  };
   stage.option = "out";
   WriteSet(
       plan.pictures, set_options,
@@ -261,13 +288,12 @@ void DrawAndWrite(const Options& options, const SetPlan& plan, const std::string
         for (const Warning& warning : notes[k].warnings) {
           err << kProgram << ": warning: " << DescribeWarning(warning, Spelling::CommandLine) << '\n';
         }
+        KillPoint("files-placed", k);
         if (journal) {
           stage.option = "manifest";
-          const Picture& p = plan.pictures[k];
-          // A stack has a line per frame; any other file one line.
-          for (size_t f = 0; f < notes[k].drawn.size(); ++f) {
-            journal->Add(k, notes[k].drawn[f], p.stack > 0 ? std::optional<uint32_t>(uint32_t(f)) : p.frame);
-          }
+          journal->AddLines(lines);
+          KillPoint("line-written", k);
+          if (landing) landing->End();
           stage.option = "out";
         }
         if (show_progress) err << '\r' << kProgram << ": picture " << n << " of " << total << std::flush;
@@ -291,7 +317,9 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
   FileStage stage;
   std::optional<RunRegistry> registry;
   std::optional<ManifestJournal> journal;
+  std::optional<LandingRecord> landing;
   const RunInterruption interruption;
+  ArmTestHooks();
   const std::string command_line = CommandLine(args);
   const auto fail = [&](const Failure& e) {
     err << kProgram << ": " << DescribeFailure(e, Spelling::CommandLine, stage.option) << '\n';
@@ -328,7 +356,9 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
       if (!p.pairs_file.empty()) record(p.pairs_key, p.pairs_file);
     }
     if (!plan.manifest.empty()) record(plan.manifest_key, plan.manifest);
-    registry.emplace(keys, names);
+    if (!keys.empty()) registry.emplace(keys, names, std::filesystem::path(keys.front()).parent_path().string());
+    // What a run killed while a picture landed left is settled first.
+    if (!plan.manifest.empty()) SettleLanding(plan.manifest_key);
     CheckExistingManifest(plan);
     if (!options.picture.seed) {
       // A seed that nobody sees cannot make the pictures again.
@@ -336,8 +366,15 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
       if (!out) throw Failure("the seed could not be written to standard output");
     }
     stage.option = "manifest";
-    if (!plan.manifest.empty()) journal.emplace(plan, options, command_line);
+    if (!plan.manifest.empty()) {
+      journal.emplace(plan, options, command_line);
+      struct stat st {};
+      if (::stat(plan.manifest_key.c_str(), &st) == 0 && S_ISREG(st.st_mode)) landing.emplace(plan.manifest_key);
+    }
     stage.option = "out";
+  } catch (const SetStopped& stopped) {
+    err << kProgram << ": interrupted before the first picture\n";
+    return 128 + stopped.value;
   } catch (const UsageError& e) {
     PrintUsageError(err, e.what());
     return kExitUsage;
@@ -374,7 +411,8 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 128 + signal;
   };
   try {
-    DrawAndWrite(options, plan, command_line, err, show_progress, journal ? &*journal : nullptr, written, stage);
+    DrawAndWrite(options, plan, command_line, err, show_progress, journal ? &*journal : nullptr,
+                 landing ? &*landing : nullptr, written, stage);
     stage.option = "manifest";
     if (journal) journal->Finish();
   } catch (const SetStopped& stopped) {

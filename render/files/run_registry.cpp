@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <random>
 #include <unordered_map>
 
@@ -24,7 +26,21 @@ uint64_t KeyHash(const std::string& key) {
   return h;
 }
 
-std::string RunRegistry::Folder() { return "/tmp/vorlane-runs-" + std::to_string(::geteuid()); }
+namespace {
+
+std::string& FolderForTesting() {
+  static std::string folder;
+  return folder;
+}
+
+}  // namespace
+
+std::string RunRegistry::Folder() {
+  if (!FolderForTesting().empty()) return FolderForTesting();
+  return "/tmp/vorlane-runs-" + std::to_string(::geteuid());
+}
+
+void RunRegistry::SetFolderForTesting(const std::string& folder) { FolderForTesting() = folder; }
 
 namespace {
 
@@ -32,8 +48,7 @@ constexpr const char* kRecordPrefix = "run-";
 
 // The folder, made when missing; usable only when it is a real folder of
 // this user's that nobody else may write into.
-int OpenFolder() {
-  const std::string folder = RunRegistry::Folder();
+int OpenFolder(const std::string& folder) {
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return -1;
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return -1;
@@ -44,7 +59,6 @@ int OpenFolder() {
   }
   return fd;
 }
-
 // A whole file's bytes.
 bool ReadAll(int fd, std::vector<uint64_t>& hashes) {
   struct stat st {};
@@ -89,77 +103,126 @@ struct FolderLock {
   int fd;
 };
 
+// A folder of the records, open and locked.
+struct OpenRegistry {
+  std::string path;
+  int fd;
+  std::unique_ptr<FolderLock> lock;
+};
+
+// The folders to record in: the first, or where it is not the user's own,
+// every fallback that is.
+std::vector<OpenRegistry> OpenFolders(const std::string& beside) {
+  std::vector<OpenRegistry> open;
+  const auto add = [&](const std::string& path) {
+    const int fd = OpenFolder(path);
+    if (fd < 0) return;
+    auto lock = std::make_unique<FolderLock>(fd);
+    if (lock->fd < 0) {
+      ::close(fd);  // a file system without locks
+      return;
+    }
+    open.push_back({path, fd, std::move(lock)});
+  };
+  add(RunRegistry::Folder());
+  if (!open.empty()) return open;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
+    add(std::string(runtime) + "/vorlane-runs");
+  }
+  if (!beside.empty()) add(beside + "/.vorlane-runs");
+  return open;
+}
+
 }  // namespace
 
-RunRegistry::RunRegistry(const std::vector<std::string>& keys, const std::vector<std::string>& names) {
-  const int folder = OpenFolder();
-  if (folder < 0) return;
-  const FolderLock lock(folder);
-  if (lock.fd < 0) {
-    ::close(folder);
-    return;
+RunRegistry::RunRegistry(const std::vector<std::string>& keys, const std::vector<std::string>& names,
+                         const std::string& beside) {
+  std::vector<OpenRegistry> open = OpenFolders(beside);
+  const auto close_all = [&] {
+    for (OpenRegistry& o : open) {
+      o.lock.reset();
+      ::close(o.fd);
+    }
+  };
+  if (open.empty()) {
+    throw Failure("'" + Folder() +
+                  "' is not a folder of this user's alone, and no other folder for the record of runs is "
+                  "(XDG_RUNTIME_DIR, or .vorlane-runs beside the set): runs writing the same files could not be "
+                  "kept apart");
   }
   std::unordered_map<uint64_t, size_t> mine;
   mine.reserve(keys.size());
   for (size_t k = 0; k < keys.size(); ++k) mine.emplace(KeyHash(keys[k]), k);
 
-  // Every record: a run that has ended leaves one whose lock is free.
-  std::vector<std::string> records;
-  if (DIR* dir = ::fdopendir(::dup(folder))) {
-    while (const dirent* entry = ::readdir(dir)) {
-      if (std::string_view(entry->d_name).rfind(kRecordPrefix, 0) == 0) records.emplace_back(entry->d_name);
+  for (const OpenRegistry& o : open) {
+    // Every record: a run that has ended leaves one whose lock is free.
+    std::vector<std::string> records;
+    if (DIR* dir = ::fdopendir(::dup(o.fd))) {
+      while (const dirent* entry = ::readdir(dir)) {
+        if (std::string_view(entry->d_name).rfind(kRecordPrefix, 0) == 0) records.emplace_back(entry->d_name);
+      }
+      ::closedir(dir);
     }
-    ::closedir(dir);
-  }
-  std::vector<uint64_t> theirs;
-  for (const std::string& record : records) {
-    const int fd = ::openat(folder, record.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) continue;
-    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
-      ::unlinkat(folder, record.c_str(), 0);  // its run has ended
+    std::vector<uint64_t> theirs;
+    for (const std::string& record : records) {
+      const int fd = ::openat(o.fd, record.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0) continue;
+      if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        ::unlinkat(o.fd, record.c_str(), 0);  // its run has ended
+        ::close(fd);
+        continue;
+      }
+      const bool read = ReadAll(fd, theirs);
       ::close(fd);
-      continue;
-    }
-    const bool read = ReadAll(fd, theirs);
-    ::close(fd);
-    if (!read) continue;
-    size_t first = keys.size();
-    for (uint64_t h : theirs) {
-      if (const auto it = mine.find(h); it != mine.end()) first = std::min(first, it->second);
-    }
-    if (first < keys.size()) {
-      ::close(folder);
-      throw Failure("another run is writing '" + names[first] + "'; try again when it has ended");
+      if (!read) continue;
+      size_t first = keys.size();
+      for (uint64_t h : theirs) {
+        if (const auto it = mine.find(h); it != mine.end()) first = std::min(first, it->second);
+      }
+      if (first < keys.size()) {
+        close_all();
+        throw Failure("another run is writing '" + names[first] + "'; try again when it has ended");
+      }
     }
   }
 
-  // This run's record, locked for as long as it runs.
+  // This run's record in each folder, locked for as long as it runs.
+  std::vector<uint64_t> hashes;
+  hashes.reserve(mine.size());
+  for (const auto& [h, k] : mine) hashes.push_back(h);
   std::mt19937_64 random(std::random_device{}());
-  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-    const std::string name = kRecordPrefix + std::to_string(::getpid()) + "-" + std::to_string(random() % 1000000);
-    const int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      break;
+  for (const OpenRegistry& o : open) {
+    int recorded = -1;
+    for (int attempt = 0; attempt < 100 && recorded < 0; ++attempt) {
+      const std::string name = kRecordPrefix + std::to_string(::getpid()) + "-" + std::to_string(random() % 1000000);
+      const int fd = ::openat(o.fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        break;
+      }
+      if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !WriteAll(fd, hashes)) {
+        ::unlinkat(o.fd, name.c_str(), 0);
+        ::close(fd);
+        break;
+      }
+      recorded = fd;
+      fds_.push_back(fd);
+      paths_.push_back(o.path + "/" + name);
+      folders_.push_back(o.path);
     }
-    std::vector<uint64_t> hashes;
-    hashes.reserve(mine.size());
-    for (const auto& [h, k] : mine) hashes.push_back(h);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !WriteAll(fd, hashes)) {
-      ::unlinkat(folder, name.c_str(), 0);
-      ::close(fd);
-      break;
+    if (recorded < 0) {
+      close_all();
+      throw Failure("the record of this run could not be written in '" + o.path + "'");
     }
-    fd_ = fd;
-    path_ = Folder() + "/" + name;
   }
-  ::close(folder);
+  close_all();
 }
 
 RunRegistry::~RunRegistry() {
-  if (fd_ < 0) return;
-  ::unlink(path_.c_str());
-  ::close(fd_);
+  for (size_t k = 0; k < fds_.size(); ++k) {
+    ::unlink(paths_[k].c_str());
+    ::close(fds_[k]);
+  }
 }
 
 }  // namespace vorlane::render

@@ -8,12 +8,14 @@
 #include "failure.h"
 #include "file_set.h"
 #include "frames.h"
+#include "interruption.h"
 #include "name_pattern.h"
 #include "picture_format.h"
 #include "png_encoder.h"
 #include "safe_file.h"
 #include "save_target.h"
 #include "seeds.h"
+#include "set_writer.h"
 #include "stack_encoder.h"
 
 namespace vorlane::render {
@@ -30,6 +32,10 @@ class NameChecks {
   std::string Take(const std::string& name, const char* option, const FileSet::Owner& owner,
                    const std::function<void(const FileSet::Owner&)>& refuse) {
     if (stage_) *stage_ = option;
+    // Laying out a large set takes a while: a signal is answered within it.
+    if (++taken_ % 1024 == 0) {
+      if (const int signal = RunInterruption::Signal().load(); signal != 0) throw SetStopped{signal};
+    }
     const std::optional<SaveTarget> target = FindSaveTarget(name);
     if (target && cleaned_.insert(target->folder).second) RemoveStaleTemporaries(target->folder);
     check_.Check(name, target);
@@ -41,6 +47,7 @@ class NameChecks {
   std::string* stage_;
   SaveTargetCheck check_;
   std::set<std::string> cleaned_;
+  uint64_t taken_ = 0;
 };
 
 // A picture name whose extension names no format the program writes, or

@@ -48,6 +48,7 @@ class ParallelSet {
   ParallelSet(const std::vector<Picture>& pictures, const SetWriterOptions& options)
       : pictures_(pictures),
         stop_flag_(options.stop),
+        before_landing_(options.before_landing),
         window_(
             std::min(options.window > 0 ? options.window : std::max<size_t>(16, 4 * size_t(std::max(options.jobs, 1))),
                      WindowLimit(options.files_per_picture))),
@@ -106,6 +107,11 @@ class ParallelSet {
           if (on_failed_file) on_failed_file(i, j);
           throw;
         }
+      }
+      if (before_landing_) {
+        std::vector<SafeFileWriter::Identity> identities(slot.files.size());
+        for (size_t t = 0; t < together.size(); ++t) identities[together_index[t]] = together[t]->NewFile();
+        before_landing_(i, identities);
       }
       size_t failed = 0;
       try {
@@ -278,6 +284,7 @@ class ParallelSet {
 
   const std::vector<Picture>& pictures_;
   const std::atomic<int>* stop_flag_;
+  const std::function<void(size_t, const std::vector<SafeFileWriter::Identity>&)> before_landing_;
   const size_t window_;
   std::vector<std::unique_ptr<PictureMaker>> makers_;
   std::vector<std::thread> threads_;

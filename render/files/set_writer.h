@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "safe_file.h"
 #include "set_plan.h"
 
 namespace vorlane::render {
@@ -60,6 +61,10 @@ struct SetWriterOptions {
   const std::atomic<int>* stop = nullptr;
   // Threads that put complete temporary files on disk.
   int flush_threads = 8;
+  // Called on the calling thread just before picture index's files take
+  // their names, with the file that will take each name (SafeFileWriter's
+  // NewFile), in the picture's file order: for a record written ahead.
+  std::function<void(size_t index, const std::vector<SafeFileWriter::Identity>& files)> before_landing;
 };
 
 // Writes every picture. new_maker is called once per worker, on the calling

@@ -262,6 +262,35 @@ def test_ctrl_c_ends_a_long_draw_at_once():
     assert lines[1] == "(600, 600)"
 
 
+def test_ctrl_c_interrupts_the_main_thread_alone():
+    # A draw on another thread while Ctrl-C stops the main thread's: the main
+    # thread's call raises KeyboardInterrupt, the other thread's draw finishes
+    # with its picture, as Python interrupts only its main thread.
+    script = (
+        "import os, signal, threading, time, vorlane\n"
+        "settings = dict(canvas_width=1500, canvas_height=1500, dot_shape='gaussian', dot_size=40, background=128)\n"
+        "other = []\n"
+        "def draw():\n"
+        "    try:\n"
+        "        other.append(vorlane.render(**settings, seed=2).shape)\n"
+        "    except BaseException as error:\n"
+        "        other.append(type(error).__name__)\n"
+        "worker = threading.Thread(target=draw)\n"
+        "worker.start()\n"
+        "def ctrl_c():\n"
+        "    time.sleep(0.3); os.kill(os.getpid(), signal.SIGINT)\n"
+        "threading.Thread(target=ctrl_c).start()\n"
+        "try:\n"
+        "    vorlane.render(**settings, seed=1)\n"
+        "    print('finished')\n"
+        "except KeyboardInterrupt:\n"
+        "    print('interrupted')\n"
+        "worker.join()\n"
+        "print(other[0])\n"
+    )
+    assert run_python(script).split("\n")[:2] == ["interrupted", "(1500, 1500)"]
+
+
 def test_the_memory_of_a_large_picture_is_given_back():
     script = (
         "import vorlane\n"

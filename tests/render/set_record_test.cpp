@@ -82,13 +82,13 @@ const std::vector<std::string> kSmallSet = {
     "--canvas-width", "120",      "--canvas-height", "90", "--stimulus", "spiral,parallel,hyperbolic",
     "--sn-ratio",     "0:100:10", "--repeat",        "2"};
 
-// kill -9 at moments drawn from a fixed seed, in twenty sets of two jobs:
-// every time the manifest is a whole CSV whose every line is a picture in
-// place, byte for byte the picture its settings make. No temporary file is
-// left. (Power: with the moments spread over the whole run, a kill lands
-// between a picture's rename and its line about once in a few hundred
-// pictures; the lines' order is set order, so a line that ran ahead of its
-// picture would show as a missing or old file.)
+// kill -9 as the run goes, in twenty sets of two jobs: each kill waits for
+// a number of manifest lines drawn from a fixed seed (0 to all but the last
+// picture's), then a moment drawn from 0 to 2 ms, so that it lands while
+// pictures are made and landed however slow the machine. Every time the
+// manifest is a whole CSV whose every line is a picture in place, byte for
+// byte the picture its settings make. No temporary file is left. (The exact
+// instants of a landing are hit on purpose in set_landing_test.)
 TEST(SetRecord, AKillAtAnyMomentLeavesAManifestWhoseLinesAreItsPictures) {
   std::mt19937 random(20261215);
   TempDir scratch;
@@ -98,16 +98,30 @@ TEST(SetRecord, AKillAtAnyMomentLeavesAManifestWhoseLinesAreItsPictures) {
     std::vector<std::string> args = kSmallSet;
     args.insert(args.end(),
                 {"--seed", std::to_string(1000 + set), "--jobs", "2", "--out", dir / "{stimulus}{sn}_{n}.bmp"});
+    const size_t wait_lines = std::uniform_int_distribution<size_t>(0, 3 * 11 * 2 - 2)(random);
+    const int moment_us = std::uniform_int_distribution<int>(0, 2000)(random);
     const pid_t pid = Start(args, dir);
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 250000)(random)));
-    ::kill(pid, SIGKILL);
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    bool ended = false;
+    while (ManifestLinesCount(dir / "manifest.csv") < wait_lines) {
+      if (::waitpid(pid, &status, WNOHANG) == pid) {
+        ended = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(moment_us));
+    if (!ended) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+    }
     std::filesystem::remove(dir.path().string() + ".out");
     std::filesystem::remove(dir.path().string() + ".err");
     if (!std::filesystem::exists(dir / "manifest.csv")) continue;  // killed before its header was in place
     std::vector<std::string> set_options(kSmallSet.begin(), kSmallSet.begin() + 4);
-    for (const auto& line : ManifestLines(dir / "manifest.csv")) {
+    const auto lines = ManifestLines(dir / "manifest.csv");
+    EXPECT_GE(lines.size(), wait_lines);
+    for (const auto& line : lines) {
       ASSERT_TRUE(std::filesystem::exists(dir / line.at("file"))) << line.at("file");
       EXPECT_TRUE(ReadAll(dir / line.at("file")) == Remade(set_options, line, scratch, "bmp")) << line.at("file");
       ++lines_checked;
@@ -194,6 +208,13 @@ TEST(SetRecord, AManifestOfOtherPicturesIsNotReplaced) {
   // The same set again replaces its own manifest.
   ASSERT_EQ(set("a{sn}.png", {"--background", "100"}).status, 0);
   EXPECT_EQ(ManifestLines(dir / "manifest.csv").at(0).at("background"), "100");
+  // Its pictures again with other pairs files: the old pairs files would
+  // lose their record, so it is refused, naming one.
+  ASSERT_EQ(set("a{sn}.png", {"--pairs", dir / "a{sn}.csv"}).status, 0);
+  const auto other_pairs = set("a{sn}.png", {"--pairs", dir / "pairs{sn}.csv"});
+  EXPECT_EQ(other_pairs.status, 2);
+  EXPECT_NE(other_pairs.err.find("describes 'a0.csv', which this set does not write"), std::string::npos)
+      << other_pairs.err;
   // An empty file (a run killed before its header) is replaced; a CSV of
   // someone else's is not.
   WriteAll(dir / "empty.csv", "");
@@ -256,6 +277,32 @@ TEST(SetRecord, ASignalLeavesNoTemporaryFileAtAnyJobCount) {
   EXPECT_EQ(pictures, lines.size());
 }
 
+// A set of a million names takes minutes to lay out: Ctrl-C during the
+// layout ends the run at once (well within the ten seconds waited here), as
+// an interrupted run, before anything is written.
+TEST(SetRecord, CtrlCWhileAHugeSetIsLaidOutEndsTheRun) {
+  TempDir dir;
+  const pid_t pid = Start({"--repeat", "1000000", "--seed", "1", "--out", dir / "{n}.bmp"}, dir);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ::kill(pid, SIGINT);
+  int status = 0;
+  bool ended = false;
+  for (int wait = 0; wait < 1000 && !ended; ++wait) {
+    ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  EXPECT_TRUE(ended) << "still laying out ten seconds after Ctrl-C";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT) << status;
+  EXPECT_EQ(ReadAll(dir.path().string() + ".err"), "vorlane-render: interrupted before the first picture\n");
+  EXPECT_TRUE(dir.Listing().empty());
+  std::filesystem::remove(dir.path().string() + ".out");
+  std::filesystem::remove(dir.path().string() + ".err");
+}
+
 // A named temporary file left by a save that kill -9 ended is removed by the
 // next run that writes into its folder; one whose save still runs (its lock
 // held) stays.
@@ -269,6 +316,35 @@ TEST(SetRecord, TemporaryFilesOfKilledRunsAreRemovedByTheNext) {
       RunInProcess({"--canvas-width", "20", "--canvas-height", "20", "--seed", "1", "--out", dir / "p.png"}).status, 0);
   ::close(held);
   EXPECT_EQ(dir.Listing(), (std::set<std::string>{".vorlane-save-Def456", "p.png"}));
+}
+
+// Two runs in one folder on a file system without unnamed temporary files:
+// a set, and single pictures written beside it as it goes, whose runs each
+// clean the folder of dead saves' temporary files. The set's own live
+// temporary files are never taken: it ends whole, twenty times.
+TEST(SetRecord, RunsBesideASetNeverTakeItsTemporaryFiles) {
+  ::setenv("VORLANE_TEST_NAMED_TEMPORARIES", "1", 1);
+  for (int round = 0; round < 20; ++round) {
+    TempDir dir, scratch;
+    const pid_t set = Start({"--canvas-width", "100", "--canvas-height", "80", "--repeat", "30", "--seed", "1",
+                             "--jobs", "2", "--out", dir / "p{n}.png"},
+                            dir);
+    int status = 0, singles = 0;
+    while (::waitpid(set, &status, WNOHANG) != set) {
+      const auto single = RunProgram({"--canvas-width", "20", "--canvas-height", "20", "--seed",
+                                      std::to_string(singles), "--out", dir / ("single" + std::to_string(singles) + ".png")},
+                                     scratch);
+      EXPECT_EQ(single.status, 0) << single.err;
+      ++singles;
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "round " << round << ": " << ReadAll(dir.path().string() + ".err");
+    EXPECT_EQ(ManifestLines(dir / "manifest.csv").size(), 30u);
+    for (const std::string& name : dir.Listing()) EXPECT_EQ(name.find(".vorlane-save-"), std::string::npos) << name;
+    std::filesystem::remove(dir.path().string() + ".out");
+    std::filesystem::remove(dir.path().string() + ".err");
+  }
+  ::unsetenv("VORLANE_TEST_NAMED_TEMPORARIES");
 }
 
 // A run ended by kill -9 leaves its record of files; the next run that
