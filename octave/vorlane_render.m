@@ -13,8 +13,9 @@
 %   canvas_height, block_size_x, block_size_y, dot_size, shift_distance, phi,
 %   sn_ratio, seed, background, polarity, contrast, dot_shape,
 %   aperture_inner, aperture_edge, fixation, pixels_per_degree,
-%   orientation_jitter, coherence_rule, positions, min_distance, density,
-%   previous_type
+%   viewing_distance, screen_width, screen_pixels (the display instead of
+%   pixels_per_degree: '57cm', '53cm', 1920), orientation_jitter,
+%   coherence_rule, positions, min_distance, density, previous_type
 %   (vorlane-render --help describes each). A value is a real number (a whole
 %   one is a whole number: 40 and int32(40) are the same), an integer of any
 %   class, or text exactly as the renderer takes it ('$1F' is 31, lengths in
