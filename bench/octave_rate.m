@@ -47,13 +47,20 @@ for [text, name] = struct('octave', octave_round, 'python', python_round)
   fclose(fid);
 end
 octave_binary = fullfile(OCTAVE_HOME(), 'bin', 'octave-cli');
+% The Python the module was built for, as the build recorded it: the first
+% python3 on the PATH may be another one, without numpy.
+python_binary = 'python3';
+interpreter = fullfile(build, 'python', 'interpreter');
+if exist(interpreter, 'file')
+  python_binary = strtrim(fileread(interpreter));
+end
 % numpy's OpenBLAS starts threads that wait for work by spinning for a while
 % after the import: one thread, so that Python's processor time is the
 % module's own (its clock time is the same either way).
 commands = struct( ...
   'render', sprintf('"%s" -q --norc "%s" vorlane_render', octave_binary, scripts.octave), ...
   'pairs', sprintf('"%s" -q --norc "%s" vorlane_pairs', octave_binary, scripts.octave), ...
-  'python', sprintf('OPENBLAS_NUM_THREADS=1 python3 "%s"', scripts.python));
+  'python', sprintf('OPENBLAS_NUM_THREADS=1 "%s" "%s"', python_binary, scripts.python));
 
 best = struct('render', [Inf, Inf], 'pairs', [Inf, Inf], 'python', [Inf, Inf]);
 failed = struct();

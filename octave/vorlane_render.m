@@ -14,7 +14,8 @@
 %   sn_ratio, seed, background, polarity, contrast, dot_shape,
 %   aperture_inner, aperture_edge, fixation, orientation_jitter,
 %   coherence_rule, positions, min_distance, density, pixels_per_degree,
-%   previous_type
+%   viewing_distance, screen_width, screen_pixels (the display instead of
+%   pixels_per_degree: '57cm', '53cm', 1920), previous_type
 %   (vorlane-render --help describes each). A value is a real number (a whole
 %   one is a whole number: 40 and int32(40) are the same), an integer of any
 %   class, or text exactly as the renderer takes it ('$1F' is 31, lengths in

@@ -27,6 +27,10 @@ const info = {
     stimulus_frames: { type: ParameterType.INT, default: 30 },
     // Side of the fixation cross in pixels; 0 shows none.
     fixation_size: { type: ParameterType.INT, default: 12 },
+    // Whether the cross stays over the pattern and after it (on a layer of
+    // its own: the pattern's canvas holds the picture alone); otherwise it
+    // goes when the pattern comes.
+    fixation_stays: { type: ParameterType.BOOL, default: false },
     choices: { type: ParameterType.KEYS, default: ['f', 'j'] },
     // Milliseconds from the pattern's onset after which the trial ends
     // without a response; null waits.
@@ -79,24 +83,39 @@ class VorlanePlugin {
     const background = first.grey.length ? backgroundOf(settings) : 255;
 
     display_element.innerHTML = '';
-    const canvas = document.createElement('canvas');
-    canvas.width = width;
-    canvas.height = height;
-    canvas.id = 'vorlane-stimulus';
-    canvas.style.display = 'block';
-    canvas.style.margin = '0 auto';
-    display_element.appendChild(canvas);
+    const stage = document.createElement('div');
+    stage.style.position = 'relative';
+    stage.style.width = `${width}px`;
+    stage.style.height = `${height}px`;
+    stage.style.margin = '0 auto';
+    const layer = (id) => {
+      const c = document.createElement('canvas');
+      c.width = width;
+      c.height = height;
+      c.id = id;
+      c.style.position = 'absolute';
+      c.style.left = '0';
+      c.style.top = '0';
+      stage.appendChild(c);
+      return c;
+    };
+    const canvas = layer('vorlane-stimulus');
+    // The cross on a transparent layer above the pattern.
+    const crossLayer = layer('vorlane-fixation');
+    display_element.appendChild(stage);
     const context = canvas.getContext('2d');
     const blank = () => {
       context.fillStyle = `rgb(${background},${background},${background})`;
       context.fillRect(0, 0, width, height);
     };
-    const cross = () => {
+    const crossContext = crossLayer.getContext('2d');
+    const cross = (shown) => {
+      crossContext.clearRect(0, 0, width, height);
       const s = trial.fixation_size;
-      if (s <= 0) return;
-      context.fillStyle = background >= 128 ? '#000' : '#fff';
-      context.fillRect(Math.round(width / 2 - s / 2), Math.round(height / 2 - 1), s, 2);
-      context.fillRect(Math.round(width / 2 - 1), Math.round(height / 2 - s / 2), 2, s);
+      if (!shown || s <= 0) return;
+      crossContext.fillStyle = background >= 128 ? '#000' : '#fff';
+      crossContext.fillRect(Math.round(width / 2 - s / 2), Math.round(height / 2 - 1), s, 2);
+      crossContext.fillRect(Math.round(width / 2 - 1), Math.round(height / 2 - s / 2), 2, s);
     };
 
     const fixationTimes = [], frameTimes = [];
@@ -134,7 +153,7 @@ class VorlanePlugin {
       if (frame < trial.fixation_frames) {
         if (frame === 0) {
           blank();
-          cross();
+          cross(true);
           canvas.dataset.shown = 'fixation';
         }
         fixationTimes.push(now);
@@ -145,6 +164,7 @@ class VorlanePlugin {
           context.putImageData(images[Math.min(pattern, images.length - 1)], 0, 0);
         }
         if (k === 0) {
+          cross(trial.fixation_stays);
           onset = now;
           canvas.dataset.shown = 'stimulus';
           // The response time counts from the frame that shows the pattern.

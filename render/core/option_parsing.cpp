@@ -33,10 +33,31 @@ int32_t PixelsOf(std::string_view option, double degrees, const PictureSettings&
   return *pixels;
 }
 
+// The display's pixels per degree, where it is given.
+void SetPixelsPerDegreeOfDisplay(ResearchOptions& r) {
+  const int given = int(r.viewing_distance_mm.has_value()) + int(r.screen_width_mm.has_value()) +
+                    int(r.screen_pixels.has_value());
+  if (given == 0) return;
+  if (given < 3) {
+    throw OptionError(!r.viewing_distance_mm ? "viewing-distance" : !r.screen_width_mm ? "screen-width" : "screen-pixels",
+                      "is needed with {--viewing-distance}, {--screen-width} and {--screen-pixels}: the three give "
+                      "the pixels per degree");
+  }
+  // Equal when the options are finished again (the pixels per degree are
+  // then the display's own).
+  if (r.pixels_per_degree && *r.pixels_per_degree !=
+                                 PixelsPerDegreeOfDisplay(*r.viewing_distance_mm, *r.screen_width_mm, *r.screen_pixels)) {
+    throw OptionError("pixels-per-degree", "is given by the display ({--viewing-distance}, {--screen-width}, "
+                                           "{--screen-pixels}); give one or the other");
+  }
+  r.pixels_per_degree = PixelsPerDegreeOfDisplay(*r.viewing_distance_mm, *r.screen_width_mm, *r.screen_pixels);
+}
+
 }  // namespace
 
 void FinishOptions(Options& options) {
   PictureSettings& p = options.picture;
+  SetPixelsPerDegreeOfDisplay(p.research);
   for (const FieldInfo& info : kFields) {
     const auto& degrees = p.field_degrees[static_cast<size_t>(info.field)];
     if (degrees) p.Text(info.field) = std::to_string(PixelsOf(OptionOf(info.field).name, *degrees, p, INT32_MIN));

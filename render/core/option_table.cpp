@@ -470,6 +470,38 @@ std::vector<OptionSpec> MakeTable() {
         std::move(columns));
   }
 
+  {
+    // The display instead of --pixels-per-degree: all three together.
+    const auto length = [](std::string name, std::optional<double> ResearchOptions::*field, double max_mm) {
+      return [name, field, max_mm](Options& o, const OptionValue& v) {
+        o.picture.research.*field = DisplayLengthMm(name, TextOf(v), max_mm);
+      };
+    };
+    const auto millimetres = [](std::optional<double> ResearchOptions::*field) {
+      return [field](const ColumnContext& c) { return Optional(c.settings.research.*field); };
+    };
+    add("viewing-distance", "D",
+        "the distance from the eye to the screen, with its unit, cm or mm (57cm); with --screen-width and "
+        "--screen-pixels in place of --pixels-per-degree, which they give: the pixels that one degree spans at the "
+        "centre of the screen, 2 D tan(0.5 deg) at --screen-pixels / --screen-width pixels per unit of length (in "
+        "the manifest's pixels_per_degree)",
+        G::Units, S::Picture, length("viewing-distance", &ResearchOptions::viewing_distance_mm, 1e6),
+        {Column("viewing_distance_mm", millimetres(&ResearchOptions::viewing_distance_mm))});
+    add("screen-width", "W", "the width of the screen's picture, with its unit, cm or mm (53cm)", G::Units,
+        S::Picture, length("screen-width", &ResearchOptions::screen_width_mm, 1e5),
+        {Column("screen_width_mm", millimetres(&ResearchOptions::screen_width_mm))});
+    add("screen-pixels", "N", "the width of the screen in pixels (1920), 1 to 1000000", G::Units, S::Picture,
+        [](Options& o, const OptionValue& v) {
+          const auto n = WholeIn(v, 1, 1'000'000);
+          if (!n) Refuse("screen-pixels", v, "a whole number of pixels from 1 to 1000000");
+          o.picture.research.screen_pixels = static_cast<int32_t>(*n);
+        },
+        {Column("screen_pixels", [](const ColumnContext& c) {
+          const auto& n = c.settings.research.screen_pixels;
+          return n ? std::to_string(*n) : std::string();
+        })});
+  }
+
   add("previous-type", "TYPE",
       "the type the window's stimulus-type selector showed before the draw. The window's draw buttons draw twice "
       "when they change the type (the selector's change runs a complete draw first, and the button's draw goes on "

@@ -74,11 +74,12 @@ std::optional<double> DecimalIn(const OptionValue& value, double low, double hig
   throw OptionError(option, "'" + TextOf(value) + "' is not " + what);
 }
 
-bool EndsInDeg(std::string_view text) { return text.size() >= 3 && text.substr(text.size() - 3) == "deg"; }
+bool EndsInDeg(std::string_view text) { return DegreeNumber(text).has_value(); }
 
-// A number of degrees: the text without its "deg".
+// A number of degrees: the text without its "deg" (or "°").
 double Degrees(std::string_view option, const std::string& text) {
-  const auto degrees = ParseDecimal(std::string_view(text).substr(0, text.size() - 3));
+  const auto number = DegreeNumber(text);
+  const auto degrees = number ? ParseDecimal(*number) : std::nullopt;
   if (!degrees) throw OptionError(option, "'" + text + "' is not a number of degrees (such as 0.25deg)");
   return *degrees;
 }

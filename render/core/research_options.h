@@ -5,6 +5,7 @@
 // Their defaults draw exactly the engine's picture.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "settings.h"
@@ -32,6 +33,10 @@ struct ResearchOptions {
   int32_t aperture_edge = 0;   // pixels of raised-cosine fall-off inside each aperture edge
   int32_t fixation = 0;        // pixels: diameter of the fixation mark, 0 for none
   std::optional<double> pixels_per_degree;
+  // The display the pixels per degree are computed from, given instead of
+  // them (PixelsPerDegreeOfDisplay): all three or none.
+  std::optional<double> viewing_distance_mm, screen_width_mm;
+  std::optional<int32_t> screen_pixels;
   double orientation_jitter = 0;  // degrees, standard deviation
   CoherenceRule coherence_rule = CoherenceRule::PerPair;
   // As asked; when not, exact for disc and Gaussian dots and pixels for
@@ -94,6 +99,22 @@ inline uint8_t LevelByte(double level) {
 // The numeric fields that are lengths, and so also take degrees: all but the
 // angle and the SN ratio.
 inline bool IsLength(Field f) { return f != Field::Phi && f != Field::SNRatio; }
+
+// The number of a length in degrees: the text before its unit, "deg" or "°"
+// (also "degree" and "degrees"); empty when the text has none of them.
+std::optional<std::string_view> DegreeNumber(std::string_view text);
+
+// A length on the display in millimetres, from a decimal number with its
+// unit: "57cm", "570mm", "57 cm". Throws OptionError (named option) for a
+// number without a unit or with another one, saying which units are taken,
+// and for a length not above 0 or above max_mm.
+double DisplayLengthMm(std::string_view option, std::string_view text, double max_mm);
+
+// Pixels per degree of visual angle at the centre of a flat screen seen
+// from distance_mm: the pixels that one degree spans there,
+// 2 * distance * tan(0.5 deg) millimetres at width_pixels / width_mm pixels
+// per millimetre. The same double on every platform (a constant, no tan()).
+double PixelsPerDegreeOfDisplay(double distance_mm, double width_mm, int32_t width_pixels);
 
 // Degrees to whole pixels: degrees * pixels_per_degree rounded half to even.
 // Empty when the result leaves the signed 32-bit range.

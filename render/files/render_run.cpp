@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -328,8 +329,11 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
   try {
     options = ParseOptions(args);
     if (options.help) {
+      errno = 0;
       out << UsageText() << std::flush;
-      if (!out) throw Failure("the usage could not be written to standard output");
+      // A reader that stopped early (`--help | head`) is no failure: it read
+      // what it wanted. A full disk still is.
+      if (!out && errno != EPIPE) throw Failure("the usage could not be written to standard output");
       return kExitOk;
     }
     if (options.version) {

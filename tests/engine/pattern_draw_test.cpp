@@ -141,10 +141,14 @@ TEST_P(PatternDrawAtPhi, EndPointsFollowTheX87Functions) {
       if (!(LiteralEnds(type, dot, {300, 300}, phi, false) == x87)) ++library_cells;
     }
   }
-  if (library_differs) {
-    EXPECT_GT(library_cells, 0);
-  } else {
+  if (!library_differs) {
     EXPECT_EQ(library_cells, 0);
+  } else {
+#if defined(__GLIBC__)
+    // glibc's cosl and sinl reduce the angle their own way; mingw-w64's
+    // compute with fcos and fsin themselves, and agree with the x87.
+    EXPECT_GT(library_cells, 0);
+#endif
   }
 }
 

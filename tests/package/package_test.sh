@@ -37,6 +37,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
+echo "== the package's own build (scripts/package) has no test"
+cmake -S "$source_dir" -B "$work/package-build" -DVORLANE_TESTS=OFF -DVORLANE_BENCHMARKS=OFF >/dev/null
+targets=$(cmake --build "$work/package-build" --target help | sed -n 's/^\.\.\. //p')
+check "it configures the programs" grep -qx vorlane-render <<<"$targets"
+check "it configures no test and no benchmark" bash -c '! grep -E "_(tests|bench)$" <<<"$1"' _ "$targets"
+
 echo "== making the package"
 rm -f "$build_dir"/vorlane_*.deb
 (cd "$build_dir" && cpack -G DEB >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; exit 1; }
@@ -86,6 +92,21 @@ if [ -n "$octave_dir" ]; then
       test -s "$root/usr/$octave_dir/$f.mex" -a -s "$root/usr/$octave_dir/$f.m"
   done
   check "Suggests octave" grep -Eq "(^|, )octave($|,| )" <<<"$(field Suggests)"
+fi
+# The set's statistics, with its manual page; what it needs is recommended
+# (the rest of the package works without Python).
+check "usr/bin/vorlane-report is an executable" test -x "$root/usr/bin/vorlane-report"
+check "usr/share/man/man1/vorlane-report.1.gz is there" test -s "$root/usr/share/man/man1/vorlane-report.1.gz"
+for p in python3-numpy python3-matplotlib; do
+  check "Recommends $p" grep -Eq "(^|, )$p($|,| )" <<<"$(field Recommends)"
+done
+# The examples and the browser page, under the share folder.
+for f in examples/octave/staircase.m web/examples/staircase.html web/examples/staircase.js web/index.html \
+         web/app.js web/plugin-vorlane.js; do
+  check "usr/share/vorlane/$f is there" test -s "$root/usr/share/vorlane/$f"
+done
+if [ -f "$source_dir/web/vorlane.wasm" ]; then
+  check "the page's WebAssembly module is beside it" test -s "$root/usr/share/vorlane/web/vorlane.wasm"
 fi
 check "nothing outside /usr" test "$(ls "$root")" = usr
 copyright=$root/usr/share/doc/vorlane/copyright
@@ -169,6 +190,11 @@ else
     cd "$elsewhere"
     check "vorlane-render on the PATH is the installed one" test "$(command -v vorlane-render)" = /usr/bin/vorlane-render
     check "vorlane-render --version prints $version" test "$(vorlane-render --version)" = "vorlane-render $version"
+    # A reader that stops early is no error of --help.
+    check "vorlane-render --help | head -1 is quiet on standard error" \
+      bash -c 'test -z "$( { vorlane-render --help | head -1 >/dev/null; } 2>&1)"'
+    check "vorlane-report --help answers" bash -c 'vorlane-report --help | grep -q "^usage: vorlane-report"'
+
     # Answered without a window: no display is needed.
     nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
     check "vorlane --version prints $version without a display" test "$("${nodisplay[@]}" vorlane --version)" = "vorlane $version"

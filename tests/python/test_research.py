@@ -16,11 +16,13 @@ RESEARCH = [
     dict(aperture_inner=60, aperture_edge=20, fixation=8, field="square", background=200, contrast=0.75),
     dict(pixels_per_degree=40.0, canvas_width="12deg", canvas_height="10deg", block_size_x="0.25deg",
          dot_size="0.1deg", shift_distance="0.25deg", aperture_inner="1.5deg", fixation="0.2deg"),
+    dict(viewing_distance="57cm", screen_width="530mm", screen_pixels=1920, canvas_width="10deg",
+         canvas_height="8deg", dot_shape="gaussian", dot_size="0.1deg", shift_distance="0.3°"),
     dict(orientation_jitter=12.5, sn_ratio=80, dot_shape="disc"),
     dict(coherence_rule="exact", sn_ratio=0, stimulus="parallel", polarity="mixed"),
 ]
 IDS = ["grey-mixed-gaussian-exact", "opposite-disc", "white-on-black-lines", "annulus-square-field", "degrees",
-       "jitter", "exact-zero"]
+       "display", "jitter", "exact-zero"]
 
 
 @pytest.mark.parametrize("settings", RESEARCH, ids=IDS)
@@ -174,3 +176,20 @@ def test_a_run_of_calls_is_the_renderers_set(renderer, tmp_path):
         picture = vorlane.render(**common, stimulus=stimulus, sn_ratio=sn, seed=seed)
         expected = numpy.asarray(Image.open(tmp_path / f"{stimulus}_{sn}_{seed}.png").convert("L"))
         numpy.testing.assert_array_equal(picture, expected, err_msg=f"{stimulus} {sn} {seed}")
+
+
+def test_the_display_gives_the_pixels_per_degree_the_manifest_records(renderer, tmp_path):
+    # 1920 pixels over 53 cm seen from 57 cm: 2 * 570 * tan(0.5 deg) * 1920 / 530.
+    display = dict(viewing_distance="57cm", screen_width="53cm", screen_pixels=1920)
+    common = dict(canvas_width="8deg", canvas_height="6deg", dot_shape="disc", shift_distance="0.25deg", seed=12)
+    done = renderer(*command_line({**display, **common}), "--repeat=2", f"--out={tmp_path}/p{{n}}.png")
+    assert done.returncode == 0, done.stderr
+    with open(tmp_path / "manifest.csv", newline="") as f:
+        rows = list(csv.DictReader(f))
+    assert [r["pixels_per_degree"] for r in rows] == ["36.04031739700536"] * 2
+    display_columns = ("viewing_distance_mm", "screen_width_mm", "screen_pixels")
+    assert tuple(rows[0][column] for column in display_columns) == ("570", "530", "1920")
+    by_number = vorlane.render(**common, pixels_per_degree="36.04031739700536")
+    numpy.testing.assert_array_equal(vorlane.render(**common, **display), by_number)
+    with pytest.raises(ValueError, match="cm or mm"):
+        vorlane.render(viewing_distance=57, screen_width="53cm", screen_pixels=1920)

@@ -209,6 +209,26 @@ TEST(RenderSetFaults, AReaderThatQuitsEarlyGivesTheWriteError) {
             "disk)\n");
 }
 
+// vorlane-render --help | head -1: the reader had what it wanted, so the
+// help ends quietly; into a full disk it is still an error.
+TEST(RenderSetFaults, HelpIntoAClosedPipeIsQuiet) {
+  TempDir dir;
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  ::close(pipe_fds[0]);  // a reader that has already gone
+  const int write_end = pipe_fds[1];
+  const auto run = RunProgram({"--help"}, dir, [write_end] {
+    ::alarm(30);
+    ::dup2(write_end, STDOUT_FILENO);
+  });
+  ::close(write_end);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  const auto full = RunProgram({"--help"}, dir, [] { ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO); });
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "vorlane-render: the usage could not be written to standard output\n");
+}
+
 // Starts the program with the arguments, its output and errors thrown away,
 // ended by an alarm if the test never lets it go.
 pid_t StartQuietly(const char* program, const std::vector<std::string>& args) {

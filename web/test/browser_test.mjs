@@ -294,23 +294,76 @@ describe('the SN ramp', () => {
 });
 
 describe('the jsPsych staircase', () => {
-  test('four trials with key presses record seeds that remake the pictures shown', async () => {
-    // The pattern stays until the key, however slowly the test looks at it.
-    await page.goto(`${server.url}/examples/staircase.html?trials=4&frames=100000`);
+  test('instructions, trials with key presses, an end screen with a threshold, and a CSV of the trials', async () => {
+    const trials = 12;
+    // The pattern stays until the key, however slowly the test looks at it;
+    // the seed makes the order of the patterns, and so the reversals, fixed.
+    await page.goto(`${server.url}/examples/staircase.html?trials=${trials}&frames=100000&seed=11`);
+    const saved = page.waitForEvent('download');
+    await page.waitForSelector('text=Press the space bar to start', { timeout: 10000 });
+    // The page is the pattern's background grey.
+    assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor), 'rgb(128, 128, 128)');
+    await page.keyboard.press('Space');
     const shown = [];
-    for (let k = 0; k < 4; ++k) {
+    for (let k = 0; k < trials; ++k) {
       await page.waitForSelector('#vorlane-stimulus[data-shown="stimulus"]', { timeout: 10000 });
       shown.push(await canvasChecksum('#vorlane-stimulus'));
-      await page.keyboard.press(k % 2 ? 'j' : 'f');
+      // The fixation cross stays over the pattern: the middle of its layer
+      // is drawn, its corner is not.
+      const cross = await page.$eval('#vorlane-fixation', (c) => {
+        const context = c.getContext('2d');
+        return [context.getImageData(c.width / 2, c.height / 2 - 3, 1, 1).data[3],
+          context.getImageData(0, 0, 1, 1).data[3]];
+      });
+      assert.deepEqual(cross, [255, 0], `trial ${k}: the cross is not over the pattern`);
+      await page.keyboard.press(k % 3 ? 'j' : 'f');
     }
+    const endText = await page.textContent('#vorlane-threshold', { timeout: 10000 });
+    const result = await page.evaluate(() => window.experimentResult);
+    await page.keyboard.press('Space');
     await page.waitForSelector('body[data-finished="true"]', { timeout: 10000 });
     const data = await page.evaluate(() => window.experimentData);
-    assert.equal(data.length, 4);
+    assert.equal(data.length, trials);
+
+    // The threshold: the mean of the last (up to 6) levels the staircase
+    // turned at.
+    const reversals = [];
+    let direction = 0;
+    for (let k = 1; k < data.length; ++k) {
+      const step = Math.sign(data[k].level - data[k - 1].level);
+      if (step === 0) continue;
+      if (direction !== 0 && step !== direction) reversals.push(data[k - 1].level);
+      direction = step;
+    }
+    assert.ok(reversals.length >= 2, `${reversals.length} reversals: choose another seed`);
+    const last = reversals.slice(-6);
+    assert.equal(result.threshold, last.reduce((a, b) => a + b, 0) / last.length);
+    assert.ok(endText.includes(`${result.threshold.toFixed(1)} % signal`), endText);
+    if (result.weibull) assert.ok(Number.isFinite(result.weibull.threshold) && result.weibull.threshold > 0);
+
+    // jsPsych's CSV, saved by the browser: a header and one row per trial,
+    // with the responses, the levels and the threshold.
+    const file = join(scratch, 'staircase.csv');
+    const download = await saved;
+    assert.equal(download.suggestedFilename(), 'staircase.csv');
+    await download.saveAs(file);
+    const lines = readFileSync(file, 'utf8').trim().split(/\r?\n/);
+    assert.equal(lines.length, trials + 1);
+    const header = lines[0].split(',').map((name) => name.replace(/"/g, ''));
+    for (const column of ['rt', 'response', 'level', 'correct', 'seed', 'threshold_reversals']) {
+      assert.ok(header.includes(column), `no column ${column} in ${header}`);
+    }
+    lines.slice(1).forEach((line, k) => {
+      assert.ok(line.includes(`"${data[k].rt}"`) || line.includes(`,${data[k].rt},`), `row ${k}: not trial ${k}`);
+    });
+
     for (const [k, trial] of data.entries()) {
-      assert.equal(trial.response, k % 2 ? 'j' : 'f');
+      assert.equal(trial.response, k % 3 ? 'j' : 'f');
       assert.ok(trial.rt >= 0);
       assert.ok(trial.frame_times.length >= 1);
       assert.equal(typeof trial.signal_count, 'number');
+      assert.equal(trial.settings.dot_shape, 'gaussian');
+      if (k >= 4) continue;  // the pictures of the first few trials remade
       const remade = await page.evaluate(async (settings) => {
         const { vorlane } = await import('../plugin-vorlane.js');
         const p = vorlane.render(settings);
