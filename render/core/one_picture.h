@@ -65,7 +65,7 @@ struct OnePicture {
 // state: any number of threads may call it at once.
 // A flag, when given, is looked at while the picture is drawn: once it is not
 // 0 the draw stops with DrawCancelled (a Ctrl-C in the calling program).
-// The memory of a picture larger than kKeptPixels is given back after it.
+// The thread's drawer is kept for the next call (kept_drawer.h).
 OnePicture DrawOnePicture(const PictureSettings& settings, bool with_pairs, const std::atomic<int>* cancel = nullptr);
 
 // How a look reads the drawn picture.
@@ -89,9 +89,5 @@ using PictureLook = std::function<void(const Stimulus& drawn, const DrawingSurfa
 // answer's stimulus holds the counts of pairs, and whatever look puts in it.
 OnePicture LookAtOnePicture(const PictureSettings& settings, bool with_pairs, PictureForm form, const PictureLook& look,
                             const std::atomic<int>* cancel = nullptr);
-
-// Pictures up to this many pixels keep their drawer's memory for the next
-// call (a staircase's pictures); larger ones give it back.
-inline constexpr int64_t kKeptPixels = 4'000'000;
 
 }  // namespace vorlane::render
