@@ -1,6 +1,7 @@
 #include "stimulus.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "aperture.h"
@@ -505,34 +506,46 @@ void StimulusDrawer::FinishContrasts(int32_t width, int32_t height) {
   const float bg = float(research_.background);
   const float* const envelope = research_.aperture_edge > 0 ? Envelope(width, height).data() : nullptr;
   const auto level = [&](size_t k) { return envelope ? bg + contrasts[k] * envelope[k] : bg + contrasts[k]; };
-  // Adding and taking away 1.5 * 2^23 leaves a float in 0..255 without a
-  // fraction, rounded half to even, as LevelByte rounds.
+  // Adding 1.5 * 2^23 to a float rounds it to a whole number, half to even
+  // as LevelByte rounds, and leaves that number in the low bits of the sum
+  // (for |v| < 2^22; beyond, the bits still grow with v, so the clip below
+  // still gives 0 or 255): integer work only after one add, so that the pass
+  // is vectorised.
   constexpr float kRound = 12582912.0f;
+  constexpr int32_t kRoundBits = 0x4B400000;
   const auto byte = [&](float v) {
-    v = std::min(std::max(v, 0.0f), 255.0f);
-    return static_cast<uint8_t>((v + kRound) - kRound);
+    int32_t r = std::bit_cast<int32_t>(v + kRound) - kRoundBits;
+    r = r < 0 ? 0 : r;
+    r = r > 255 ? 255 : r;
+    return static_cast<uint8_t>(r);
   };
-  bool two_level = true;
+  uint8_t two_level = 1;
   if (envelope) {
     for (size_t k = 0; k < size; ++k) {
       const uint8_t b = byte(bg + contrasts[k] * envelope[k]);
       bytes[k] = b;
-      two_level &= (b == 0) | (b == 255);
+      two_level &= uint8_t((b == 0) | (b == 255));
     }
   } else {
     for (size_t k = 0; k < size; ++k) {
       const uint8_t b = byte(bg + contrasts[k]);
       bytes[k] = b;
-      two_level &= (b == 0) | (b == 255);
+      two_level &= uint8_t((b == 0) | (b == 255));
     }
   }
   const double mark = FixationLevel(research_.background);
-  for (const CoveredPixel& c : Fixation(width, height)) {
+  const std::vector<CoveredPixel>& fixation = Fixation(width, height);
+  for (const CoveredPixel& c : fixation) {
     const double v = double(level(c.index)) * (1 - c.share) + mark * c.share;
     bytes[c.index] = LevelByte(v);
-    two_level &= (bytes[c.index] == 0) | (bytes[c.index] == 255);
+    two_level &= uint8_t((bytes[c.index] == 0) | (bytes[c.index] == 255));
   }
-  picture.two_level = two_level;
+  // A grey pixel the mark covered may have left black or white: looked at
+  // again (a grey picture stops at its first grey pixel).
+  if (!two_level && !fixation.empty()) {
+    two_level = std::all_of(bytes, bytes + size, [](uint8_t b) { return b == 0 || b == 255; });
+  }
+  picture.two_level = two_level != 0;
 }
 
 Stimulus DrawStimulus(const PictureSettings& settings, const PictureSpec& picture) {
