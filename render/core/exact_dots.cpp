@@ -11,6 +11,8 @@ namespace vorlane::render {
 namespace {
 // Beyond four sigma a Gaussian pixel's share is below 1/255 of a level.
 constexpr double kGaussianReach = 4.0;
+// Sub-pixel samples a side for a disc's edge pixels.
+constexpr int kDiscSamples = 16;
 constexpr double kPi = 3.14159265358979323846;
 }  // namespace
 
@@ -38,8 +40,11 @@ void ExactDots::Add(std::vector<float>& contrasts, int32_t width, int32_t height
   const auto row = [&](int64_t j) { return base + size_t(j) * size_t(width); };
 
   if (shape_ == DotShape::Disc) {
-    // The share of an edge pixel is the disc's exact area in it, as the
-    // smooth dots on the engine's pixels have it (DiscCoverage).
+    // The share of an edge pixel from 16 x 16 samples. The smooth discs on
+    // the engine's pixels integrate it (DiscCoverage, to about 1e-6), once
+    // per stamp; here every dot has a place of its own, and that integral
+    // made a frame of discs some ten times slower than one of Gaussian
+    // dots. The samples differ from it by up to 0.02 of a pixel's share.
     const double r = half, r2 = r * r;
     for (int64_t j = j0; j < j1; ++j) {
       float* line = row(j);
@@ -55,7 +60,15 @@ void ExactDots::Add(std::vector<float>& contrasts, int32_t width, int32_t height
         } else if (nx * nx + ny * ny >= r2) {
           continue;
         } else {
-          share = DiscCoverage(x, y, r, int32_t(i), int32_t(j));
+          int inside = 0;
+          for (int b = 0; b < kDiscSamples; ++b) {
+            const double sy = double(j) + (b + 0.5) / kDiscSamples - y;
+            for (int a = 0; a < kDiscSamples; ++a) {
+              const double sx = double(i) + (a + 0.5) / kDiscSamples - x;
+              inside += sx * sx + sy * sy <= r2;
+            }
+          }
+          share = double(inside) / (kDiscSamples * kDiscSamples);
         }
         line[i] += float(contrast * share);
       }
