@@ -41,6 +41,29 @@ DrawingSurface::DrawingSurface(int32_t width, int32_t height) { Resize(width, he
 void DrawingSurface::SetWidth(int32_t width) { Resize(width, height_); }
 void DrawingSurface::SetHeight(int32_t height) { Resize(width_, height); }
 
+void DrawingSurface::SetSize(int32_t width, int32_t height) {
+  // Where either step cannot be held the two steps are taken, so that a
+  // size too large fails where one of them does (a width too large for the
+  // old height fails, even when the new height would hold it).
+  if (Holds(width, height_) && Holds(width, height)) {
+    try {
+      Resize(width, height);
+      return;
+    } catch (const Failure&) {
+    }
+  }
+  SetWidth(width);
+  SetHeight(height);
+}
+
+void DrawingSurface::TakeMemory(DrawingSurface& other) {
+  if (other.pixels_.capacity() > pixels_.capacity()) {
+    other.pixels_.assign(pixels_.begin(), pixels_.end());  // within its capacity: no allocation
+    pixels_.swap(other.pixels_);
+  }
+  other = DrawingSurface{};
+}
+
 void DrawingSurface::Resize(int32_t width, int32_t height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
@@ -49,21 +72,49 @@ void DrawingSurface::Resize(int32_t width, int32_t height) {
   if (!Holds(width, height)) throw Failure(msg::kOutOfResources);
   // The area the old and new sizes share keeps its pixels; the rest takes the
   // brush colour.
-  std::vector<uint32_t> next;
+  const uint32_t brush = ToPixel(Brush.Color);
+  const int32_t keep_w = std::min(width, width_);
+  const int32_t keep_h = std::min(height, height_);
   std::vector<Run> runs;
   try {
-    next.assign(count, ToPixel(Brush.Color));
     runs.assign(size_t(height), Run{});
   } catch (const std::bad_alloc&) {
     throw Failure(msg::kOutOfResources);
   }
-  const int32_t keep_w = std::min(width, width_);
-  const int32_t keep_h = std::min(height, height_);
-  for (int32_t y = 0; y < keep_h; ++y) {
-    const auto* src = pixels_.data() + uint64_t(y) * uint64_t(width_);
-    std::copy(src, src + keep_w, next.data() + uint64_t(y) * uint64_t(width));
+  // A much smaller surface gives its memory back; one that fits the memory
+  // it has moves its rows within it, instead of filling a new block and
+  // copying into it.
+  const bool fits = count <= pixels_.capacity() && count * 4 >= pixels_.capacity();
+  if (!fits) {
+    std::vector<uint32_t> next;
+    try {
+      next.assign(count, brush);
+    } catch (const std::bad_alloc&) {
+      throw Failure(msg::kOutOfResources);
+    }
+    for (int32_t y = 0; y < keep_h; ++y) {
+      const auto* src = pixels_.data() + uint64_t(y) * uint64_t(width_);
+      std::copy(src, src + keep_w, next.data() + uint64_t(y) * uint64_t(width));
+    }
+    pixels_.swap(next);
+  } else {
+    if (count > pixels_.size()) pixels_.resize(count);  // within the capacity: cannot fail
+    uint32_t* const p = pixels_.data();
+    const auto move_row = [&](int32_t y) {
+      uint32_t* const row = p + uint64_t(y) * uint64_t(width);
+      if (keep_w > 0) std::memmove(row, p + uint64_t(y) * uint64_t(width_), size_t(keep_w) * sizeof(uint32_t));
+      FillPixels(row + keep_w, size_t(width - keep_w), brush);
+    };
+    // Rows move towards the end when they grow, towards the start when they
+    // shrink: walked so that no row is overwritten before it has moved.
+    if (width > width_) {
+      for (int32_t y = keep_h - 1; y >= 0; --y) move_row(y);
+    } else if (width < width_) {
+      for (int32_t y = 0; y < keep_h; ++y) move_row(y);
+    }
+    FillPixels(p + uint64_t(keep_h) * uint64_t(width), size_t(count - uint64_t(keep_h) * uint64_t(width)), brush);
+    pixels_.resize(count);
   }
-  pixels_.swap(next);
   runs_.swap(runs);
   width_ = width;
   height_ = height;

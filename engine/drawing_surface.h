@@ -41,6 +41,16 @@ class DrawingSurface {
   // pixels cannot be held; the surface then keeps its size and pixels.
   void SetWidth(int32_t width);
   void SetHeight(int32_t height);
+  // SetWidth(width) then SetHeight(height), as one change of size where
+  // both steps can be held; otherwise those two calls, failing as they fail.
+  void SetSize(int32_t width, int32_t height);
+
+  // This surface as it is, in the other's memory when that holds it (the
+  // other is left empty, of size 0): a surface made for new settings takes
+  // on the memory of one that was drawn on, instead of mapping its own.
+  void TakeMemory(DrawingSurface& other);
+  // The pixels the surface's memory holds without growing.
+  size_t Capacity() const { return pixels_.capacity(); }
 
   void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   void MoveTo(int32_t x, int32_t y);

@@ -52,8 +52,7 @@ void PatternEngine::NewDotField() {
     const int32_t columns = width / block_x, rows = height / block_y;
     if (columns > 0 && rows > 0) dots_.Reserve(columns, rows);
   }
-  surface_.SetWidth(width);  // what the resize adds takes the white brush
-  surface_.SetHeight(height);
+  surface_.SetSize(width, height);  // what the resize adds takes the white brush
   // A block size of 0 fails here, after the resize: the new size stays.
   const int32_t columns = Div(width, Field::CanvasWidth, block_x, Field::BlockSizeX);
   const int32_t rows = Div(height, Field::CanvasHeight, block_y, Field::BlockSizeY);

@@ -119,14 +119,14 @@ void Transpose(const api::PictureView& view, uint8_t* out) {
 // block of its own too (LevelArray). Freeing one such block raises the
 // threshold (mallopt(3), M_MMAP_THRESHOLD: "adjusted upward to the size of
 // the freed block"), after which blocks up to that size come from the heap
-// and are used again. One block of the size below which the drawer keeps its
-// memory does so for the pictures of a staircase; it is never written, so it
-// takes no memory.
+// and are used again. One block of a large picture's size (2000 x 2000) does
+// so for the pictures of a staircase; it is never written, so it takes no
+// memory.
 void KeepPictureBlocksOnTheHeap() {
 #ifdef __GLIBC__
   static const bool raised = [] {
     // volatile: the compiler would drop a block freed unused.
-    void* volatile block = std::malloc(static_cast<size_t>(api::kKeptPixels) + 1);
+    void* volatile block = std::malloc(size_t{4'000'000} + 1);
     std::free(block);
     return true;
   }();

@@ -43,16 +43,27 @@ std::vector<float> ApertureEnvelope(int32_t width, int32_t height, bool circular
 }
 
 void DrawFixation(std::vector<double>& levels, int32_t width, int32_t height, int32_t diameter, double level) {
-  if (diameter <= 0) return;
+  BlendCover(levels, FixationCover(width, height, diameter), level);
+}
+
+std::vector<CoveredPixel> FixationCover(int32_t width, int32_t height, int32_t diameter) {
+  std::vector<CoveredPixel> cover;
+  if (diameter <= 0) return cover;
   const double cx = width / 2.0, cy = height / 2.0, r = diameter / 2.0;
   const int32_t x0 = std::max(0, int32_t(std::floor(cx - r))), x1 = std::min(width - 1, int32_t(std::ceil(cx + r)));
   const int32_t y0 = std::max(0, int32_t(std::floor(cy - r))), y1 = std::min(height - 1, int32_t(std::ceil(cy + r)));
   for (int32_t y = y0; y <= y1; ++y) {
     for (int32_t x = x0; x <= x1; ++x) {
-      const double a = DiscCoverage(cx, cy, r, x, y);
-      double& v = levels[size_t(y) * size_t(width) + size_t(x)];
-      v = v * (1 - a) + level * a;
+      cover.push_back({size_t(y) * size_t(width) + size_t(x), DiscCoverage(cx, cy, r, x, y)});
     }
+  }
+  return cover;
+}
+
+void BlendCover(std::vector<double>& levels, const std::vector<CoveredPixel>& cover, double level) {
+  for (const CoveredPixel& c : cover) {
+    double& v = levels[c.index];
+    v = v * (1 - c.share) + level * c.share;
   }
 }
 

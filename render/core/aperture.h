@@ -4,6 +4,7 @@
 // lowers contrast with a raised cosine inside every aperture edge, and the
 // fixation mark. Distances are from the canvas's exact centre (width / 2,
 // height / 2), the centre of the circular field.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,5 +36,16 @@ inline uint8_t FixationLevel(int32_t background) { return background >= 128 ? 0 
 // Blends a disc of the diameter, centred on the canvas's exact centre, in the
 // level into the picture's levels (width * height, row by row).
 void DrawFixation(std::vector<double>& levels, int32_t width, int32_t height, int32_t diameter, double level);
+
+// A pixel (its index, row by row) and the share of it a shape covers.
+struct CoveredPixel {
+  size_t index;
+  double share;
+};
+// The pixels DrawFixation blends and their shares, for pictures that draw
+// the same mark again and again.
+std::vector<CoveredPixel> FixationCover(int32_t width, int32_t height, int32_t diameter);
+// Blends the covered pixels in the level, exactly as DrawFixation does.
+void BlendCover(std::vector<double>& levels, const std::vector<CoveredPixel>& cover, double level);
 
 }  // namespace vorlane::render

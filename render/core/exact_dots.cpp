@@ -25,7 +25,8 @@ ExactDots::ExactDots(DotShape shape, int32_t size)
   }
 }
 
-void ExactDots::Add(std::vector<double>& levels, int32_t width, int32_t height, double x, double y, double contrast) {
+void ExactDots::Add(std::vector<float>& contrasts, int32_t width, int32_t height, double x, double y,
+                    double contrast) {
   if (size_ == 0 || contrast == 0) return;
   // The pixels the dot can touch, clipped to the canvas: a dot costs the
   // pixels it covers on the canvas.
@@ -35,13 +36,18 @@ void ExactDots::Add(std::vector<double>& levels, int32_t width, int32_t height, 
   const int64_t j0 = std::max<int64_t>(0, int64_t(std::floor(y - half)));
   const int64_t j1 = std::min<int64_t>(height, int64_t(std::ceil(y + half)));
   if (i0 >= i1 || j0 >= j1) return;
-  double* const base = levels.data();
+  float* const base = contrasts.data();
   const auto row = [&](int64_t j) { return base + size_t(j) * size_t(width); };
 
   if (shape_ == DotShape::Disc) {
+    // The share of an edge pixel from 16 x 16 samples. The smooth discs on
+    // the engine's pixels integrate it (DiscCoverage, to about 1e-6), once
+    // per stamp; here every dot has a place of its own, and that integral
+    // made a frame of discs some ten times slower than one of Gaussian
+    // dots. The samples differ from it by up to 0.02 of a pixel's share.
     const double r = half, r2 = r * r;
     for (int64_t j = j0; j < j1; ++j) {
-      double* line = row(j);
+      float* line = row(j);
       for (int64_t i = i0; i < i1; ++i) {
         // The pixel's nearest and farthest points from the centre.
         const double nx = std::max(std::max(double(i) - x, x - double(i + 1)), 0.0);
@@ -64,38 +70,42 @@ void ExactDots::Add(std::vector<double>& levels, int32_t width, int32_t height, 
           }
           share = double(inside) / (kDiscSamples * kDiscSamples);
         }
-        line[i] += contrast * share;
+        line[i] += float(contrast * share);
       }
     }
     return;
   }
 
-  // Square and Gaussian separate into one share per axis.
+  // Square and Gaussian separate into one share per axis, the contrast in
+  // the rows' shares.
   ax_.resize(size_t(i1 - i0));
   ay_.resize(size_t(j1 - j0));
   if (shape_ == DotShape::Square) {
     const auto overlap = [&](double lo, double hi, double centre) {
       return std::max(0.0, std::min(hi, centre + half) - std::max(lo, centre - half));
     };
-    for (int64_t i = i0; i < i1; ++i) ax_[size_t(i - i0)] = overlap(double(i), double(i + 1), x);
-    for (int64_t j = j0; j < j1; ++j) ay_[size_t(j - j0)] = overlap(double(j), double(j + 1), y);
+    for (int64_t i = i0; i < i1; ++i) ax_[size_t(i - i0)] = float(overlap(double(i), double(i + 1), x));
+    for (int64_t j = j0; j < j1; ++j) ay_[size_t(j - j0)] = float(contrast * overlap(double(j), double(j + 1), y));
   } else {
     // The Gaussian of peak 1 averaged over each pixel: 2 pi sigma^2 times the
     // product of the normal distribution's differences along each axis.
     const double scale = std::sqrt(2.0 * kPi) * sigma_;
-    const auto shares = [&](int64_t first, int64_t end, double centre, std::vector<double>& out) {
+    const double inverse = 1.0 / sigma_;
+    const auto shares = [&](int64_t first, int64_t end, double centre, double factor, std::vector<float>& out) {
       const int count = int(end - first);
       borders_.resize(size_t(count) + 1);
-      NormalCdfAcross(first, centre, sigma_, count + 1, borders_.data());
-      for (int k = 0; k < count; ++k) out[size_t(k)] = scale * (borders_[size_t(k) + 1] - borders_[size_t(k)]);
+      NormalCdfSteps(first, centre, inverse, count + 1, borders_.data());
+      for (int k = 0; k < count; ++k) out[size_t(k)] = float(factor * (borders_[size_t(k) + 1] - borders_[size_t(k)]));
     };
-    shares(i0, i1, x, ax_);
-    shares(j0, j1, y, ay_);
+    shares(i0, i1, x, scale, ax_);
+    shares(j0, j1, y, scale * contrast, ay_);
   }
+  const float* const ax = ax_.data();
+  const size_t span = ax_.size();
   for (int64_t j = j0; j < j1; ++j) {
-    double* line = row(j) + i0;
-    const double cy = contrast * ay_[size_t(j - j0)];
-    for (size_t k = 0; k < ax_.size(); ++k) line[k] += cy * ax_[k];
+    float* const line = row(j) + i0;
+    const float cy = ay_[size_t(j - j0)];
+    for (size_t k = 0; k < span; ++k) line[k] += cy * ax[k];
   }
 }
 

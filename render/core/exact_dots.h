@@ -4,8 +4,10 @@
 // mean over the pixel (a Gaussian). Added, not laid over each other: where
 // dots overlap their contrasts add up (and the level is clipped only when it
 // leaves 0..255), so that the mean level does not depend on how often dots
-// meet. Every number comes from +, -, *, /, square roots and the tables of
-// portable_math.h: the same levels on every processor.
+// meet. The shares come from +, -, *, /, square roots and the tables of
+// portable_math.h in doubles; they are added in floats (IEEE single
+// precision, no fused multiply-add), in the order the dots are given: the
+// same levels on every processor.
 #include <cstdint>
 #include <vector>
 
@@ -23,13 +25,15 @@ class ExactDots {
   double Reach() const { return reach_; }
 
   // Adds the dot centred at (x, y) with the contrast (its level minus the
-  // background's) to levels (width x height, row by row), on the canvas only.
-  void Add(std::vector<double>& levels, int32_t width, int32_t height, double x, double y, double contrast);
+  // background's) to contrasts (width x height, row by row: each pixel's
+  // level minus the background's, 0 where nothing is drawn), on the canvas
+  // only.
+  void Add(std::vector<float>& contrasts, int32_t width, int32_t height, double x, double y, double contrast);
 
  private:
   DotShape shape_;
   double size_, sigma_, reach_;
-  std::vector<double> ax_, ay_;  // per-axis shares of the dot being added
+  std::vector<float> ax_, ay_;   // per-axis shares of the dot being added
   std::vector<double> borders_;  // the normal distribution at its pixel borders
 };
 

@@ -1,6 +1,7 @@
 #include "frames.h"
 
 #include "entropy_seed.h"
+#include "kept_drawer.h"
 #include "option_values.h"
 #include "picture_check.h"
 
@@ -22,7 +23,10 @@ void CheckLifetime(const PictureSettings& settings, uint32_t lifetime) {
   }
 }
 
-FrameDrawer::FrameDrawer(const PictureSettings& settings, uint32_t lifetime) : drawer_(settings), lifetime_(lifetime) {}
+FrameDrawer::FrameDrawer(const PictureSettings& settings, uint32_t lifetime)
+    : own_(std::make_unique<StimulusDrawer>(settings)), drawer_(*own_), lifetime_(lifetime) {}
+
+FrameDrawer::FrameDrawer(StimulusDrawer& drawer, uint32_t lifetime) : drawer_(drawer), lifetime_(lifetime) {}
 
 const Stimulus& FrameDrawer::Draw(const PictureSpec& sequence, uint32_t frame, bool always_grey, bool read_pairs) {
   if (lifetime_ < 2) {
@@ -49,15 +53,30 @@ SequenceInfo DrawFrames(const PictureSettings& settings, uint32_t count, uint32_
   SequenceInfo info;
   info.seed = settings.seed ? *settings.seed : EntropySeed();
   const PictureSpec sequence{settings.stimuli.front(), checked.levels.front(), info.seed};
-  FrameDrawer drawer(settings, lifetime);
-  drawer.Drawer().SetCancel(cancel);
-  for (uint32_t f = 0; f < count; ++f) {
-    if (cancel != nullptr && cancel->load() != 0) throw DrawCancelled{};
-    // The pairs of frame 0 for its warnings; of the others only when the
-    // frames' pairs are the picture.
-    const Stimulus& frame = drawer.Draw(sequence, f, true, f == 0);
-    if (f == 0) info.warnings = PictureWarnings(settings, checked, frame);
-    take(f, frame);
+  try {
+    StimulusDrawer& kept = ThreadDrawer(settings, int64_t{checked.values.CanvasWidth} * checked.values.CanvasHeight);
+    FrameDrawer drawer(kept, lifetime);
+    kept.SetCancel(cancel);
+    const StimulusType type = sequence.stimulus;
+    for (uint32_t f = 0; f < count; ++f) {
+      if (cancel != nullptr && cancel->load() != 0) throw DrawCancelled{};
+      // The pairs of frame 0 for the partners' warning, once per drawer and
+      // type; of the others only when the frames' pairs are the picture.
+      const bool look = f == 0 && !PartnersLookedAt(type);
+      const Stimulus& frame = drawer.Draw(sequence, f, true, look);
+      if (look) MarkPartnersLookedAt(type, PartnersWarning(frame, checked.values));
+      if (f == 0) {
+        info.warnings = SettingsWarnings(settings, checked);
+        if (auto partners = PartnersWarningOf(type)) info.warnings.push_back(*partners);
+        if (auto nothing = NothingDrawnWarning(frame, settings, checked.values)) info.warnings.push_back(*nothing);
+      }
+      take(f, frame);
+    }
+    kept.SetCancel(nullptr);
+  } catch (...) {
+    // Nothing of a sequence that failed reaches a later one.
+    ForgetThreadDrawer();
+    throw;
   }
   return info;
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -40,6 +41,9 @@ class FrameDrawer {
  public:
   // The settings checked (CheckPicture, CheckLifetime).
   FrameDrawer(const PictureSettings& settings, uint32_t lifetime);
+  // Drawing on a drawer of those settings that outlives it (the thread's,
+  // kept_drawer.h).
+  FrameDrawer(StimulusDrawer& drawer, uint32_t lifetime);
 
   // Frame f of the sequence of that type, level and seed. Without a
   // lifetime (or with 1) it is the picture of seed FrameSeed(seed, f);
@@ -53,7 +57,8 @@ class FrameDrawer {
   StimulusDrawer& Drawer() { return drawer_; }
 
  private:
-  StimulusDrawer drawer_;
+  std::unique_ptr<StimulusDrawer> own_;
+  StimulusDrawer& drawer_;
   uint32_t lifetime_;
   std::optional<LivingPairs> living_;
   PictureSpec living_sequence_;  // the sequence of living_
@@ -69,7 +74,8 @@ struct SequenceInfo {
 // count frames (1 to kMaxFrames; OptionError otherwise, named "frames"),
 // handing each to take as it is drawn, in order: frame f is FrameDrawer's
 // frame f of the settings' picture. A cancel flag as DrawOnePicture takes it
-// is looked at within and between frames. The warnings are frame 0's.
+// is looked at within and between frames. The warnings are frame 0's. Draws
+// on the calling thread's drawer (kept_drawer.h), kept for the next call.
 SequenceInfo DrawFrames(const PictureSettings& settings, uint32_t count, uint32_t lifetime,
                         const std::atomic<int>* cancel,
                         const std::function<void(uint32_t frame, const Stimulus& stimulus)>& take);

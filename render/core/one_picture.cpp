@@ -1,52 +1,16 @@
 #include "one_picture.h"
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 
 #include "entropy_seed.h"
+#include "kept_drawer.h"
 #include "messages.h"
 #include "option_parsing.h"
 #include "option_table.h"
 #include "picture_check.h"
 
 namespace vorlane::render {
-
-namespace {
-
-// The settings a drawer is made from: all but the SN ratio, the seed and the
-// stimulus type, which each picture brings.
-PictureSettings DrawerKey(const PictureSettings& settings) {
-  PictureSettings key = settings;
-  key.stimuli.clear();
-  key.Text(Field::SNRatio).clear();
-  key.seed.reset();
-  return key;
-}
-
-// The drawer of each thread's last settings, kept as the renderer keeps its
-// drawer through a set: a staircase's calls, which change only the SN ratio,
-// the seed or the type, draw on the same surfaces instead of mapping fresh
-// memory for every picture. Per thread, so threads share nothing.
-struct KeptDrawer {
-  std::optional<PictureSettings> key;
-  std::unique_ptr<StimulusDrawer> drawer;
-  uint32_t types_checked = 0;  // stimulus types whose partners were looked at, a bit each
-};
-thread_local KeptDrawer kept;
-
-StimulusDrawer& DrawerFor(const PictureSettings& settings) {
-  PictureSettings key = DrawerKey(settings);
-  if (!kept.drawer || kept.key != key) {
-    kept.drawer.reset();  // its memory first, for the new one to take
-    kept.drawer = std::make_unique<StimulusDrawer>(settings);
-    kept.key = std::move(key);
-    kept.types_checked = 0;
-  }
-  return *kept.drawer;
-}
-
-}  // namespace
 
 PictureSettings SettingsOfKeywords(const std::vector<std::pair<std::string, OptionValue>>& keywords) {
   return SettingsOfKeywords(keywords, nullptr);
@@ -105,24 +69,22 @@ OnePicture LookAtOnePicture(const PictureSettings& settings, bool with_pairs, Pi
     // The grey picture unless the surface will do; the pairs when asked for,
     // and once per drawer and type for the partners' warning (as the
     // renderer warns once per type): reading them costs more than the draw.
-    StimulusDrawer& drawer = DrawerFor(settings);
-    const uint32_t type_bit = 1u << request.stimulus;
+    StimulusDrawer& drawer =
+        ThreadDrawer(settings, int64_t{checked.values.CanvasWidth} * checked.values.CanvasHeight);
     drawer.SetCancel(cancel);
     const bool grey = form == PictureForm::Grey || drawer.ChangesPicture() || drawer.AtExactPositions();
-    const Stimulus& drawn = drawer.Draw(request, grey, with_pairs || !(kept.types_checked & type_bit));
+    const Stimulus& drawn = drawer.Draw(request, grey, with_pairs || !PartnersLookedAt(request.stimulus));
     drawer.SetCancel(nullptr);
     partners = PartnersWarning(drawn, checked.values);
     result.stimulus.pairs_drawn = drawn.pairs_drawn;
     result.stimulus.signal_pairs_drawn = drawn.signal_pairs_drawn;
     result.stimulus.partner_on_canvas = drawn.partner_on_canvas;
     look(drawn, grey ? nullptr : &drawer.Surface(), result.stimulus);
-    kept.types_checked |= type_bit;
-    // A large picture's memory is not held for the next call.
-    if (int64_t{checked.values.CanvasWidth} * checked.values.CanvasHeight > kKeptPixels) kept = KeptDrawer{};
+    if (!PartnersLookedAt(request.stimulus)) MarkPartnersLookedAt(request.stimulus, partners);
   } catch (...) {
     // A draw that fails leaves no drawer behind, so that nothing of it can
     // reach a later picture.
-    kept = KeptDrawer{};
+    ForgetThreadDrawer();
     throw;
   }
   result.warnings = SettingsWarnings(settings, checked);

@@ -52,7 +52,7 @@ struct OnePicture {
 // state: any number of threads may call it at once.
 // A flag, when given, is looked at while the picture is drawn: once it is not
 // 0 the draw stops with DrawCancelled (a Ctrl-C in the calling program).
-// The memory of a picture larger than kKeptPixels is given back after it.
+// The thread's drawer is kept for the next call (kept_drawer.h).
 OnePicture DrawOnePicture(const PictureSettings& settings, bool with_pairs, const std::atomic<int>* cancel = nullptr);
 
 // How a look reads the drawn picture.
@@ -76,7 +76,5 @@ using PictureLook = std::function<void(const Stimulus& drawn, const DrawingSurfa
 // answer's stimulus holds the counts of pairs, and whatever look puts in it.
 OnePicture LookAtOnePicture(const PictureSettings& settings, bool with_pairs, PictureForm form, const PictureLook& look,
                             const std::atomic<int>* cancel = nullptr);
-
-using api::kKeptPixels;
 
 }  // namespace vorlane::render

@@ -129,4 +129,10 @@ void NormalCdfAcross(int64_t first, double centre, double sigma, int count, doub
   for (int k = 0; k < count; ++k) out[k] = table((double(first + k) - centre) / sigma);
 }
 
+void NormalCdfSteps(int64_t first, double centre, double inverse, int count, double* out) {
+  const NormalTable& table = Table();
+  const double start = double(first) - centre;
+  for (int k = 0; k < count; ++k) out[k] = table((start + double(k)) * inverse);
+}
+
 }  // namespace vorlane::render

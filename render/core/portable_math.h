@@ -28,4 +28,9 @@ double NormalCdf(double t);
 // (a frame has thousands of dots).
 void NormalCdfAcross(int64_t first, double centre, double sigma, int count, double* out);
 
+// Phi((first + k - centre) * inverse) for k from 0 to count - 1: the same
+// borders with one reciprocal of sigma (inverse) for them all instead of a
+// division each (their last bits may differ from NormalCdfAcross's).
+void NormalCdfSteps(int64_t first, double centre, double inverse, int count, double* out);
+
 }  // namespace vorlane::render

@@ -1,6 +1,7 @@
 #include "stimulus.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "aperture.h"
@@ -240,8 +241,7 @@ void StimulusDrawer::DrawResearchPicture() {
   if (research_.dot_shape == DotShape::Square || pair_style_ == kLines) {
     // Squares and lines as the engine draws them, each in its dot's grey,
     // in the engine's order.
-    scratch_.SetWidth(width);
-    scratch_.SetHeight(height);
+    scratch_.SetSize(width, height);
     scratch_.Fill(GreyColor(static_cast<uint8_t>(research_.background)));
     const auto use = [&](bool is_black) {
       scratch_.Pen.Color = scratch_.Brush.Color = GreyColor(LevelByte(level(is_black)));
@@ -311,15 +311,64 @@ void StimulusDrawer::DrawResearchPicture() {
   FinishLevels(width, height);
 }
 
+StimulusDrawer::Geometry StimulusDrawer::GeometryOf(int32_t width, int32_t height) const {
+  return Geometry{width, height, field_shape_, research_.aperture_inner, research_.aperture_edge, research_.fixation};
+}
+
 const std::vector<float>& StimulusDrawer::Envelope(int32_t width, int32_t height) {
-  // The same for every picture of the drawer: made once.
-  if (width != envelope_width_ || height != envelope_height_) {
+  // The same for every picture of the geometry: made once.
+  if (GeometryOf(width, height) != envelope_for_) {
     envelope_ =
         ApertureEnvelope(width, height, field_shape_ == kCircular, research_.aperture_inner, research_.aperture_edge);
-    envelope_width_ = width;
-    envelope_height_ = height;
+    envelope_for_ = GeometryOf(width, height);
   }
   return envelope_;
+}
+
+const std::vector<CoveredPixel>& StimulusDrawer::Fixation(int32_t width, int32_t height) {
+  if (GeometryOf(width, height) != fixation_for_) {
+    fixation_ = FixationCover(width, height, research_.fixation);
+    fixation_for_ = GeometryOf(width, height);
+  }
+  return fixation_;
+}
+
+void StimulusDrawer::TakeMemory(StimulusDrawer& other) {
+  surface_.TakeMemory(other.surface_);
+  scratch_.TakeMemory(other.scratch_);
+  // Vectors that each draw fills from empty: their memory is what is taken.
+  const auto take = [](auto& mine, auto& theirs) {
+    if (theirs.capacity() > mine.capacity()) {
+      mine.swap(theirs);
+      mine.clear();
+    }
+    theirs = {};
+  };
+  take(levels_, other.levels_);
+  take(contrasts_, other.contrasts_);
+  take(dots_, other.dots_);
+  take(sorted_dots_, other.sorted_dots_);
+  take(result_.picture.levels, other.result_.picture.levels);
+  result_.picture.width = result_.picture.height = 0;
+  take(result_.pairs, other.result_.pairs);
+  take(result_.exact, other.result_.exact);
+  take(keys_, other.keys_);
+  take(jitter_z_, other.jitter_z_);
+  take(order_, other.order_);
+  // What depends on the geometry only, where it is the same.
+  if (GeometryOf(other.envelope_for_.width, other.envelope_for_.height) == other.envelope_for_) {
+    envelope_.swap(other.envelope_);
+    envelope_for_ = other.envelope_for_;
+  }
+  if (GeometryOf(other.fixation_for_.width, other.fixation_for_.height) == other.fixation_for_) {
+    fixation_.swap(other.fixation_);
+    fixation_for_ = other.fixation_for_;
+  }
+}
+
+int64_t StimulusDrawer::MemoryPixels() const {
+  return std::max<int64_t>({int64_t(surface_.Capacity()), int64_t(scratch_.Capacity()), int64_t(levels_.capacity()), int64_t(contrasts_.capacity()),
+                            int64_t(result_.picture.levels.capacity())});
 }
 
 // The aperture's soft edge, the fixation mark, and the levels as bytes.
@@ -331,7 +380,7 @@ void StimulusDrawer::FinishLevels(int32_t width, int32_t height) {
     const double bg = research_.background;
     for (size_t k = 0; k < size; ++k) levels_[k] = bg + (levels_[k] - bg) * envelope[k];
   }
-  DrawFixation(levels_, width, height, research_.fixation, FixationLevel(research_.background));
+  BlendCover(levels_, Fixation(width, height), FixationLevel(research_.background));
 
   GreyPicture& picture = result_.picture;
   picture.width = width;
@@ -373,17 +422,29 @@ void StimulusDrawer::DrawExactPicture() {
   const std::vector<ExactPair>& pairs = result_.exact;
   CheckCancel();
   const int32_t width = layout_.width, height = layout_.height;
-  levels_.assign(size_t(width) * size_t(height), double(research_.background));
+  contrasts_.assign(size_t(width) * size_t(height), 0.0f);
   const double bg = research_.background;
   const double black = BlackLevel(research_.background, research_.contrast) - bg;
   const double white = WhiteLevel(research_.background, research_.contrast) - bg;
   result_.pairs.resize(pairs.size());
   result_.pairs_drawn = result_.signal_pairs_drawn = 0;
+  // On a canvas larger than the caches the dots are added a band of rows at
+  // a time (in the pairs' order within a band), so that each band's rows are
+  // read from memory once instead of once per dot.
+  const bool banded = int64_t{width} * height > kBandedPixels;
+  dots_.clear();
+  const auto add = [&](double x, double y, double contrast) {
+    if (banded) {
+      dots_.push_back({x, y, contrast});
+    } else {
+      exact_dots_->Add(contrasts_, width, height, x, y, contrast);
+    }
+  };
   for (size_t k = 0; k < pairs.size(); ++k) {
     const ExactPair& p = pairs[k];
     if (k % 256 == 0) CheckCancel();
-    if (p.p1_shown) exact_dots_->Add(levels_, width, height, p.p1_x, p.p1_y, P1IsBlack(p.polarity) ? black : white);
-    if (p.p2_shown) exact_dots_->Add(levels_, width, height, p.p2_x, p.p2_y, P2IsBlack(p.polarity) ? black : white);
+    if (p.p1_shown) add(p.p1_x, p.p1_y, P1IsBlack(p.polarity) ? black : white);
+    if (p.p2_shown) add(p.p2_x, p.p2_y, P2IsBlack(p.polarity) ? black : white);
     result_.pairs_drawn += p.counted;
     result_.signal_pairs_drawn += p.counted && p.signal;
     // The pair on whole pixels, for what reads pairs as the engine gives them.
@@ -406,7 +467,85 @@ void StimulusDrawer::DrawExactPicture() {
                    p.counted,
                    p.polarity};
   }
-  FinishLevels(width, height);
+  if (banded) AddDotsInBands(width, height);
+  FinishContrasts(width, height);
+}
+
+void StimulusDrawer::AddDotsInBands(int32_t width, int32_t height) {
+  // A counting sort of the dots by the band of their centre's row, stable:
+  // the order within a band is the pairs' order.
+  const auto band_of = [&](double y) {
+    return size_t(std::clamp<double>(std::floor(y / kBandRows), 0.0, double((height - 1) / kBandRows)));
+  };
+  const size_t bands = size_t((height - 1) / kBandRows) + 1;
+  band_starts_.assign(bands + 1, 0);
+  for (const Dot& d : dots_) ++band_starts_[band_of(d.y) + 1];
+  for (size_t b = 0; b < bands; ++b) band_starts_[b + 1] += band_starts_[b];
+  sorted_dots_.resize(dots_.size());
+  for (const Dot& d : dots_) sorted_dots_[band_starts_[band_of(d.y)]++] = d;
+  size_t n = 0;
+  for (const Dot& d : sorted_dots_) {
+    if (++n % 1024 == 0) CheckCancel();
+    exact_dots_->Add(contrasts_, width, height, d.x, d.y, d.contrast);
+  }
+}
+
+// The levels of the contrasts added at exact positions: the aperture's soft
+// edge and the conversion to bytes in one pass over the picture (in floats,
+// branch-free, so that it is vectorised), then the fixation mark over the
+// few pixels it covers.
+void StimulusDrawer::FinishContrasts(int32_t width, int32_t height) {
+  CheckCancel();
+  const size_t size = size_t(width) * size_t(height);
+  GreyPicture& picture = result_.picture;
+  picture.width = width;
+  picture.height = height;
+  picture.levels.resize(size);
+  uint8_t* const bytes = picture.levels.data();
+  const float* const contrasts = contrasts_.data();
+  const float bg = float(research_.background);
+  const float* const envelope = research_.aperture_edge > 0 ? Envelope(width, height).data() : nullptr;
+  const auto level = [&](size_t k) { return envelope ? bg + contrasts[k] * envelope[k] : bg + contrasts[k]; };
+  // Adding 1.5 * 2^23 to a float rounds it to a whole number, half to even
+  // as LevelByte rounds, and leaves that number in the low bits of the sum
+  // (for |v| < 2^22; beyond, the bits still grow with v, so the clip below
+  // still gives 0 or 255): integer work only after one add, so that the pass
+  // is vectorised.
+  constexpr float kRound = 12582912.0f;
+  constexpr int32_t kRoundBits = 0x4B400000;
+  const auto byte = [&](float v) {
+    int32_t r = std::bit_cast<int32_t>(v + kRound) - kRoundBits;
+    r = r < 0 ? 0 : r;
+    r = r > 255 ? 255 : r;
+    return static_cast<uint8_t>(r);
+  };
+  uint8_t two_level = 1;
+  if (envelope) {
+    for (size_t k = 0; k < size; ++k) {
+      const uint8_t b = byte(bg + contrasts[k] * envelope[k]);
+      bytes[k] = b;
+      two_level &= uint8_t((b == 0) | (b == 255));
+    }
+  } else {
+    for (size_t k = 0; k < size; ++k) {
+      const uint8_t b = byte(bg + contrasts[k]);
+      bytes[k] = b;
+      two_level &= uint8_t((b == 0) | (b == 255));
+    }
+  }
+  const double mark = FixationLevel(research_.background);
+  const std::vector<CoveredPixel>& fixation = Fixation(width, height);
+  for (const CoveredPixel& c : fixation) {
+    const double v = double(level(c.index)) * (1 - c.share) + mark * c.share;
+    bytes[c.index] = LevelByte(v);
+    two_level &= uint8_t((bytes[c.index] == 0) | (bytes[c.index] == 255));
+  }
+  // A grey pixel the mark covered may have left black or white: looked at
+  // again (a grey picture stops at its first grey pixel).
+  if (!two_level && !fixation.empty()) {
+    two_level = std::all_of(bytes, bytes + size, [](uint8_t b) { return b == 0 || b == 255; });
+  }
+  picture.two_level = two_level != 0;
 }
 
 Stimulus DrawStimulus(const PictureSettings& settings, const PictureSpec& picture) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "aperture.h"
 #include "dot_shapes.h"
 #include "drawing_surface.h"
 #include "exact_dots.h"
@@ -100,6 +101,13 @@ class StimulusDrawer : private PairReceiver {
   }
   // The engine's own picture of the last draw.
   const DrawingSurface& Surface() const { return surface_; }
+
+  // Takes on the memory of a drawer of other settings (its surfaces, levels
+  // and pairs, and its envelope where the geometry is the same), which is
+  // left with none: what this drawer draws does not change.
+  void TakeMemory(StimulusDrawer& other);
+  // The pixels this drawer's memory holds without growing.
+  int64_t MemoryPixels() const;
   const Stimulus& Result() const { return result_; }
 
  private:
@@ -109,8 +117,12 @@ class StimulusDrawer : private PairReceiver {
   void DrawResearchPicture();
   void DrawAtExactPositions(const PictureSpec& picture);
   void DrawExactPicture();  // of result_.exact
-  // The contrast envelope of the aperture, made once for the drawer's size.
+  void AddDotsInBands(int32_t width, int32_t height);
+  void FinishContrasts(int32_t width, int32_t height);
+  // The contrast envelope of the aperture and the fixation mark's cover,
+  // made once for the drawer's size.
   const std::vector<float>& Envelope(int32_t width, int32_t height);
+  const std::vector<CoveredPixel>& Fixation(int32_t width, int32_t height);
   void FinishLevels(int32_t width, int32_t height);
 
   MemoryForm form_;
@@ -143,8 +155,25 @@ class StimulusDrawer : private PairReceiver {
   bool exact_ = false;
   ExactLayout layout_;
   std::optional<ExactDots> exact_dots_;
+  std::vector<float> contrasts_;  // each pixel's level less the background's
+  struct Dot {
+    double x, y, contrast;
+  };
+  std::vector<Dot> dots_, sorted_dots_;  // a large canvas's, before they are added by band
+  std::vector<size_t> band_starts_;
+  // Canvases above this many pixels have their dots added by bands of rows.
+  static constexpr int64_t kBandedPixels = int64_t{1} << 21;
+  static constexpr int32_t kBandRows = 32;
+  // Made for this geometry: the size and the aperture.
+  struct Geometry {
+    int32_t width = -1, height = -1, field_shape = 0, inner = 0, edge = 0, fixation = 0;
+    bool operator==(const Geometry&) const = default;
+  };
+  Geometry GeometryOf(int32_t width, int32_t height) const;
   std::vector<float> envelope_;
-  int32_t envelope_width_ = -1, envelope_height_ = -1;
+  Geometry envelope_for_;
+  std::vector<CoveredPixel> fixation_;
+  Geometry fixation_for_;
   void CheckCancel() const {
     if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed) != 0) throw DrawCancelled{};
   }

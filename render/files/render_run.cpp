@@ -37,6 +37,7 @@
 #include "save_target.h"
 #include "set_plan.h"
 #include "set_writer.h"
+#include "spill_file.h"
 #include "stack_encoder.h"
 #include "stimulus.h"
 #include "version.h"
@@ -128,20 +129,22 @@ class StimulusMaker : public PictureMaker {
   }
 
   // A stack: its frames drawn as its file is written, one at a time, so that
-  // a stack never holds more than one drawn frame (a video or TIFF holds its
-  // file in memory until it ends, an NPY file nothing). The pairs of all the
-  // frames are kept for their file, which follows.
+  // a stack never holds more than one drawn frame (a video holds its file in
+  // memory until it ends, a TIFF waits on disk, an NPY file nothing). The
+  // pairs of the frames are written as they come into a spill file beside
+  // their file, which follows and copies it.
   void MakeStack(const Picture& p, size_t index, std::vector<OutputFile>& files) {
     files.resize(pairs_ ? 2 : 1);
     files[0].name = p.file;
     files[0].bytes.clear();
-    pairs_text_.clear();
+    pairs_spill_.reset();
     files[0].stream = [this, &p, index,
                        record = PictureRecord(plan_, options_, index, command_line_)](const OutputFile::Sink& sink) {
       PictureNotes& notes = notes_[index];
       notes.drawn.assign(p.stack, DrawnPicture{});
       const double rate = options_.sequence.frame_rate.value_or(kDefaultVideoFrameRate);
       StackEncoder stack(p.file, plan_.values.CanvasWidth, plan_.values.CanvasHeight, p.stack, rate, &record, sink);
+      if (pairs_) pairs_spill_ = std::make_unique<SpillFile>(std::filesystem::path(p.pairs_file).parent_path().string());
       for (uint32_t f = 0; f < p.stack; ++f) {
         const bool warn = warn_at_[index] && f == 0;
         const Stimulus& frame = frames_.Draw(p.Spec(), f, true, pairs_ || warn);
@@ -149,7 +152,7 @@ class StimulusMaker : public PictureMaker {
         if (warn) Warn(frame, notes);
         if (pairs_) {
           WritePairsText(
-              frame, [&](const char* data, size_t size) { pairs_text_.append(data, size); }, f, f == 0);
+              frame, [&](const char* data, size_t size) { pairs_spill_->Append(data, size); }, f, f == 0);
         }
         stack.Add(frame.picture);
       }
@@ -158,7 +161,10 @@ class StimulusMaker : public PictureMaker {
     if (pairs_) {
       files[1].name = p.pairs_file;
       files[1].bytes.clear();
-      files[1].stream = [this](const OutputFile::Sink& sink) { sink(pairs_text_.data(), pairs_text_.size()); };
+      files[1].stream = [this](const OutputFile::Sink& sink) {
+        pairs_spill_->CopyTo(sink);
+        pairs_spill_.reset();
+      };
     }
   }
 
@@ -170,7 +176,7 @@ class StimulusMaker : public PictureMaker {
   bool pairs_;
   const std::vector<bool>& warn_at_;
   std::vector<PictureNotes>& notes_;
-  std::string pairs_text_;  // a stack's pairs file
+  std::unique_ptr<SpillFile> pairs_spill_;  // a stack's pairs file, as its frames come
 };
 
 // The processors this process may run on.

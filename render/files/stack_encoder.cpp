@@ -1,9 +1,11 @@
 #include "stack_encoder.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "failure.h"
 #include "picture_encoder.h"
+#include "spill_file.h"
 #include "tiff_encoder.h"
 #ifdef VORLANE_VIDEO
 #include "video_encoder.h"
@@ -14,6 +16,10 @@ namespace vorlane::render {
 std::string StackFormatRefusal(PictureFormat format) {
   if (!IsVideo(format)) return "";
 #ifdef VORLANE_VIDEO
+  if (!VideoLibrariesFound()) {
+    return "FFmpeg's libraries (libavcodec, libavformat) of the versions this vorlane-render was built for are not "
+           "installed, so it writes no video";
+  }
   if (VideoFormatBuilt(format)) return "";
   return format == PictureFormat::WebM ? "this vorlane-render's FFmpeg libraries have no VP9 encoder (libvpx) for .webm"
                                        : "this vorlane-render's FFmpeg libraries have no FFV1 encoder for .mkv";
@@ -37,6 +43,7 @@ std::string NpyHeader(uint32_t frames, int32_t rows, int32_t columns) {
 }
 
 struct StackEncoder::Formats {
+  std::unique_ptr<SpillFile> spill;  // the TIFF's pages as they come
   std::unique_ptr<TiffPages> tiff;
 #ifdef VORLANE_VIDEO
   std::unique_ptr<VideoEncoder> video;
@@ -58,8 +65,9 @@ StackEncoder::StackEncoder(const std::string& file, int32_t width, int32_t heigh
     case PictureFormat::Tiff: {
       std::string description, software;
       TiffRecord(record, description, software);
+      formats_->spill = std::make_unique<SpillFile>(std::filesystem::path(file).parent_path().string());
       formats_->tiff = std::make_unique<TiffPages>(uint64_t(width) * uint64_t(height) * frames, frames,
-                                                   std::move(description), std::move(software));
+                                                   std::move(description), std::move(software), *formats_->spill);
       return;
     }
     case PictureFormat::Matroska:
@@ -101,8 +109,12 @@ void StackEncoder::Add(const GreyPicture& frame) {
 }
 
 void StackEncoder::Finish() {
+  if (formats_->tiff) {
+    formats_->tiff->Finish();
+    formats_->spill->CopyTo(sink_);
+    return;
+  }
   const std::vector<uint8_t>* bytes = nullptr;
-  if (formats_->tiff) bytes = &formats_->tiff->Finish();
 #ifdef VORLANE_VIDEO
   if (formats_->video) bytes = &formats_->video->Finish();
 #endif

@@ -3,7 +3,8 @@
 // extension chooses:
 //  - .npy: numpy's format (version 1.0), uint8, frames x rows x columns,
 //    written frame by frame as the frames come;
-//  - .tif, .tiff: a multi-page TIFF, a page of 8 bits a frame (tiff_encoder.h);
+//  - .tif, .tiff: a multi-page TIFF, a page of 8 bits a frame (tiff_encoder.h),
+//    its pages kept in a spill file beside it (spill_file.h) until it ends;
 //  - .mkv, .webm: a lossless video (video_encoder.h), where built.
 #include <cstdint>
 #include <functional>
@@ -32,7 +33,8 @@ class StackEncoder {
 
   // A stack of frames frames of width x height in the format of file, its
   // bytes to sink: an NPY file's as each frame comes, the others' once
-  // Finish ends them (their formats go back to link what they hold).
+  // Finish ends them (their formats go back to link what they hold; a
+  // TIFF's pages wait on disk in file's folder, a video in memory).
   // frame_rate goes into a video; the record, where the format has room
   // (TIFF tags, the video's title).
   StackEncoder(const std::string& file, int32_t width, int32_t height, uint32_t frames, double frame_rate,

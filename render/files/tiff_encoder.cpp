@@ -8,21 +8,34 @@
 #include <new>
 
 #include "failure.h"
+#include "spill_file.h"
 
 namespace vorlane::render {
 
 namespace {
 
 // The file in memory that libtiff writes to (and reads back from, to link
-// its pages).
+// its pages); or, for a stack, a file on disk.
 struct MemoryFile {
   std::vector<uint8_t>* bytes;
   uint64_t pos = 0;
   bool out_of_memory = false;
+  SpillFile* spill = nullptr;
+  bool write_failed = false;
 };
 
 tsize_t OnRead(thandle_t handle, tdata_t data, tsize_t size) {
   auto* file = static_cast<MemoryFile*>(handle);
+  if (file->spill) {
+    try {
+      const size_t n = file->spill->ReadAt(file->pos, data, size_t(size));
+      file->pos += n;
+      return tsize_t(n);
+    } catch (const Failure&) {
+      file->write_failed = true;
+      return -1;
+    }
+  }
   const uint64_t available = file->pos < file->bytes->size() ? file->bytes->size() - file->pos : 0;
   const uint64_t n = std::min<uint64_t>(available, static_cast<uint64_t>(size));
   if (n > 0) std::memcpy(data, file->bytes->data() + file->pos, n);
@@ -32,6 +45,16 @@ tsize_t OnRead(thandle_t handle, tdata_t data, tsize_t size) {
 
 tsize_t OnWrite(thandle_t handle, tdata_t data, tsize_t size) {
   auto* file = static_cast<MemoryFile*>(handle);
+  if (file->spill) {
+    try {
+      file->spill->WriteAt(file->pos, data, size_t(size));
+    } catch (const Failure&) {
+      file->write_failed = true;
+      return -1;
+    }
+    file->pos += uint64_t(size);
+    return size;
+  }
   try {
     if (file->pos + uint64_t(size) > file->bytes->size()) file->bytes->resize(file->pos + uint64_t(size));
   } catch (const std::bad_alloc&) {
@@ -43,18 +66,20 @@ tsize_t OnWrite(thandle_t handle, tdata_t data, tsize_t size) {
   return size;
 }
 
+uint64_t FileSize(const MemoryFile& file) { return file.spill ? file.spill->Size() : file.bytes->size(); }
+
 toff_t OnSeek(thandle_t handle, toff_t offset, int whence) {
   auto* file = static_cast<MemoryFile*>(handle);
   switch (whence) {
     case SEEK_SET: file->pos = offset; break;
     case SEEK_CUR: file->pos += offset; break;
-    case SEEK_END: file->pos = file->bytes->size() + offset; break;
+    case SEEK_END: file->pos = FileSize(*file) + offset; break;
   }
   return file->pos;
 }
 
 int OnClose(thandle_t) { return 0; }
-toff_t OnSize(thandle_t handle) { return static_cast<MemoryFile*>(handle)->bytes->size(); }
+toff_t OnSize(thandle_t handle) { return FileSize(*static_cast<MemoryFile*>(handle)); }
 int OnMap(thandle_t, tdata_t*, toff_t*) { return 0; }
 void OnUnmap(thandle_t, tdata_t, toff_t) {}
 
@@ -113,18 +138,19 @@ const char* ModeFor(uint64_t pixels) { return pixels >= (uint64_t{1} << 32) - (u
 }  // namespace
 
 struct TiffPages::File {
-  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> bytes;  // unused: the pages go to the spill file
   MemoryFile memory{&bytes};
   TIFF* tiff = nullptr;
   std::vector<uint8_t> row;
 };
 
-TiffPages::TiffPages(uint64_t pixels, uint32_t pages, std::string description, std::string software)
+TiffPages::TiffPages(uint64_t pixels, uint32_t pages, std::string description, std::string software, SpillFile& file)
     : file_(std::make_unique<File>()),
       pages_(pages),
       description_(std::move(description)),
       software_(std::move(software)) {
   Quiet();
+  file_->memory.spill = &file;
   file_->tiff = TIFFClientOpen("stack", ModeFor(pixels), &file_->memory, OnRead, OnWrite, OnSeek, OnClose, OnSize,
                                OnMap, OnUnmap);
   if (file_->tiff == nullptr) throw Failure(msg::kOutOfResources);
@@ -145,11 +171,10 @@ void TiffPages::Add(const GreyPicture& page) {
   ++written_;
 }
 
-const std::vector<uint8_t>& TiffPages::Finish() {
+void TiffPages::Finish() {
   TIFFClose(file_->tiff);
   file_->tiff = nullptr;
-  if (file_->memory.out_of_memory) throw Failure(msg::kOutOfResources);
-  return file_->bytes;
+  if (file_->memory.write_failed) throw Failure(msg::kWriteError);
 }
 
 void EncodeTiff(const std::vector<const GreyPicture*>& pages, std::vector<uint8_t>& bytes,

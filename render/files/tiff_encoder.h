@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grey_picture.h"
+#include "spill_file.h"
 
 namespace vorlane::render {
 
@@ -20,19 +21,20 @@ void EncodeTiff(const std::vector<const GreyPicture*>& pages, std::vector<uint8_
                 const std::string& description = "", const std::string& software = "");
 
 // A TIFF file of a stack of frames, a page at a time, every page at 8 bits
-// (one depth for the whole stack, as image tools read stacks), built in
-// memory: libtiff goes back to link each page to the next.
+// (one depth for the whole stack, as image tools read stacks), written into
+// a spill file as the pages come: libtiff goes back to link each page to the
+// next, so the file is handed on only once it ends.
 class TiffPages {
  public:
   // pixels: of all the pages, for the choice of classic TIFF or BigTIFF.
-  TiffPages(uint64_t pixels, uint32_t pages, std::string description, std::string software);
+  TiffPages(uint64_t pixels, uint32_t pages, std::string description, std::string software, SpillFile& file);
   ~TiffPages();
   TiffPages(const TiffPages&) = delete;
   TiffPages& operator=(const TiffPages&) = delete;
   // Fails as EncodeTiff does.
   void Add(const GreyPicture& page);
-  // Ends the file; its bytes.
-  const std::vector<uint8_t>& Finish();
+  // Ends the file, in the spill file.
+  void Finish();
 
  private:
   struct File;

@@ -1,25 +1,24 @@
 #include "video_encoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-#include <libavutil/rational.h>
-}
-
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
 #include "failure.h"
+#include "ffmpeg_library.h"
 
 namespace vorlane::render {
 
 namespace {
 
+// The libraries, loaded by the first video; a video is only begun where they
+// were found (EncoderOf).
+const FFmpeg& Av() { return *LoadFFmpeg(); }
+
 const AVCodec* EncoderOf(PictureFormat format) {
-  if (format == PictureFormat::Matroska) return avcodec_find_encoder(AV_CODEC_ID_FFV1);
-  if (format == PictureFormat::WebM) return avcodec_find_encoder_by_name("libvpx-vp9");
+  if (LoadFFmpeg() == nullptr) return nullptr;
+  if (format == PictureFormat::Matroska) return Av().avcodec_find_encoder(AV_CODEC_ID_FFV1);
+  if (format == PictureFormat::WebM) return Av().avcodec_find_encoder_by_name("libvpx-vp9");
   return nullptr;
 }
 
@@ -33,6 +32,8 @@ using WriteData = uint8_t*;
 Failure VideoFailure(const std::string& what) { return Failure("the video could not be written: " + what); }
 
 }  // namespace
+
+bool VideoLibrariesFound() { return LoadFFmpeg() != nullptr; }
 
 bool VideoFormatBuilt(PictureFormat format) { return EncoderOf(format) != nullptr; }
 
@@ -77,23 +78,24 @@ struct VideoEncoder::State {
   // Hands the encoder's packets to the container.
   void Drain() {
     while (true) {
-      const int got = avcodec_receive_packet(codec, packet);
+      const int got = Av().avcodec_receive_packet(codec, packet);
       if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
       if (got < 0) throw VideoFailure("the encoder failed");
-      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+      Av().av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
       packet->stream_index = stream->index;
-      if (av_interleaved_write_frame(format, packet) < 0) throw VideoFailure("the container refused a frame");
+      if (Av().av_interleaved_write_frame(format, packet) < 0) throw VideoFailure("the container refused a frame");
     }
   }
 
   ~State() {
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&codec);
-    if (format != nullptr) avformat_free_context(format);
+    if (LoadFFmpeg() == nullptr) return;  // nothing was made
+    Av().av_packet_free(&packet);
+    Av().av_frame_free(&frame);
+    Av().avcodec_free_context(&codec);
+    if (format != nullptr) Av().avformat_free_context(format);
     if (io != nullptr) {
-      av_freep(&io->buffer);
-      avio_context_free(&io);
+      Av().av_freep(&io->buffer);
+      Av().avio_context_free(&io);
     }
   }
 };
@@ -104,62 +106,62 @@ VideoEncoder::VideoEncoder(PictureFormat format, int32_t width, int32_t height, 
   State& s = *state_;
   const AVCodec* codec = EncoderOf(format);
   if (codec == nullptr) throw VideoFailure("this build has no encoder for the format");
-  av_log_set_level(AV_LOG_QUIET);
+  Av().av_log_set_level(AV_LOG_QUIET);
   const char* container = format == PictureFormat::WebM ? "webm" : "matroska";
-  if (avformat_alloc_output_context2(&s.format, nullptr, container, nullptr) < 0 || s.format == nullptr) {
+  if (Av().avformat_alloc_output_context2(&s.format, nullptr, container, nullptr) < 0 || s.format == nullptr) {
     throw VideoFailure("no container");
   }
   constexpr int kBuffer = 1 << 16;
-  auto* buffer = static_cast<uint8_t*>(av_malloc(kBuffer));
+  auto* buffer = static_cast<uint8_t*>(Av().av_malloc(kBuffer));
   if (buffer == nullptr) throw Failure(msg::kOutOfResources);
-  s.io = avio_alloc_context(buffer, kBuffer, 1, &s, nullptr, &State::Write, &State::Seek);
+  s.io = Av().avio_alloc_context(buffer, kBuffer, 1, &s, nullptr, &State::Write, &State::Seek);
   if (s.io == nullptr) {
-    av_free(buffer);
+    Av().av_free(buffer);
     throw Failure(msg::kOutOfResources);
   }
   s.io->seekable = AVIO_SEEKABLE_NORMAL;
   s.format->pb = s.io;
   s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
-  if (!title.empty()) av_dict_set(&s.format->metadata, "title", title.c_str(), 0);
+  if (!title.empty()) Av().av_dict_set(&s.format->metadata, "title", title.c_str(), 0);
 
-  s.codec = avcodec_alloc_context3(codec);
+  s.codec = Av().avcodec_alloc_context3(codec);
   if (s.codec == nullptr) throw Failure(msg::kOutOfResources);
   s.grey = format == PictureFormat::Matroska;
   s.codec->width = width;
   s.codec->height = height;
   s.codec->pix_fmt = s.grey ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_YUV420P;
   // Frame rates as exact fractions where they have one (59.94 is 2997/50).
-  const AVRational rate = av_d2q(frame_rate, 1000000);
+  const AVRational rate = Av().av_d2q(frame_rate, 1000000);
   s.codec->framerate = rate;
   s.codec->time_base = av_inv_q(rate);
   s.codec->gop_size = 1;  // FFV1: every frame a key frame, so that any frame can be reached at once
   if (s.format->oformat->flags & AVFMT_GLOBALHEADER) s.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (!s.grey) {
-    av_opt_set_int(s.codec->priv_data, "lossless", 1, 0);
-    av_opt_set_int(s.codec->priv_data, "row-mt", 1, 0);
+    Av().av_opt_set_int(s.codec->priv_data, "lossless", 1, 0);
+    Av().av_opt_set_int(s.codec->priv_data, "row-mt", 1, 0);
     s.codec->gop_size = 250;
   } else {
-    av_opt_set_int(s.codec->priv_data, "level", 3, 0);
-    av_opt_set_int(s.codec->priv_data, "slicecrc", 1, 0);
+    Av().av_opt_set_int(s.codec->priv_data, "level", 3, 0);
+    Av().av_opt_set_int(s.codec->priv_data, "slicecrc", 1, 0);
   }
-  if (avcodec_open2(s.codec, codec, nullptr) < 0) {
+  if (Av().avcodec_open2(s.codec, codec, nullptr) < 0) {
     throw VideoFailure("the encoder refuses a picture of " + std::to_string(width) + " x " + std::to_string(height) +
                        " pixels");
   }
-  s.stream = avformat_new_stream(s.format, nullptr);
+  s.stream = Av().avformat_new_stream(s.format, nullptr);
   if (s.stream == nullptr) throw Failure(msg::kOutOfResources);
   s.stream->time_base = s.codec->time_base;
   s.stream->avg_frame_rate = rate;
-  if (avcodec_parameters_from_context(s.stream->codecpar, s.codec) < 0) throw VideoFailure("the stream's parameters");
-  if (avformat_write_header(s.format, nullptr) < 0) throw VideoFailure("the container's header");
+  if (Av().avcodec_parameters_from_context(s.stream->codecpar, s.codec) < 0) throw VideoFailure("the stream's parameters");
+  if (Av().avformat_write_header(s.format, nullptr) < 0) throw VideoFailure("the container's header");
   s.header_written = true;
-  s.frame = av_frame_alloc();
-  s.packet = av_packet_alloc();
+  s.frame = Av().av_frame_alloc();
+  s.packet = Av().av_packet_alloc();
   if (s.frame == nullptr || s.packet == nullptr) throw Failure(msg::kOutOfResources);
   s.frame->format = s.codec->pix_fmt;
   s.frame->width = width;
   s.frame->height = height;
-  if (av_frame_get_buffer(s.frame, 0) < 0) throw Failure(msg::kOutOfResources);
+  if (Av().av_frame_get_buffer(s.frame, 0) < 0) throw Failure(msg::kOutOfResources);
 }
 
 VideoEncoder::~VideoEncoder() = default;
@@ -170,7 +172,7 @@ void VideoEncoder::Add(const GreyPicture& picture) {
     throw std::logic_error("a frame of another size than the video's");
   }
   // The encoder may still hold the last frame's buffer.
-  if (av_frame_make_writable(s.frame) < 0) throw Failure(msg::kOutOfResources);
+  if (Av().av_frame_make_writable(s.frame) < 0) throw Failure(msg::kOutOfResources);
   const size_t width = size_t(picture.width);
   for (int32_t y = 0; y < picture.height; ++y) {
     std::memcpy(s.frame->data[0] + size_t(y) * size_t(s.frame->linesize[0]), picture.levels.data() + size_t(y) * width,
@@ -186,16 +188,16 @@ void VideoEncoder::Add(const GreyPicture& picture) {
     }
   }
   s.frame->pts = s.next_pts++;
-  if (avcodec_send_frame(s.codec, s.frame) < 0) throw VideoFailure("the encoder refused a frame");
+  if (Av().avcodec_send_frame(s.codec, s.frame) < 0) throw VideoFailure("the encoder refused a frame");
   s.Drain();
 }
 
 const std::vector<uint8_t>& VideoEncoder::Finish() {
   State& s = *state_;
-  if (avcodec_send_frame(s.codec, nullptr) < 0) throw VideoFailure("the encoder could not end");
+  if (Av().avcodec_send_frame(s.codec, nullptr) < 0) throw VideoFailure("the encoder could not end");
   s.Drain();
-  if (av_write_trailer(s.format) < 0) throw VideoFailure("the container could not end");
-  avio_flush(s.io);
+  if (Av().av_write_trailer(s.format) < 0) throw VideoFailure("the container could not end");
+  Av().avio_flush(s.io);
   return s.bytes;
 }
 

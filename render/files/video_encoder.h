@@ -3,7 +3,8 @@
 // libraries (libavcodec, libavformat), which players show: FFV1 in Matroska
 // (.mkv), grey, one plane of 8 bits; or VP9 in WebM (.webm), lossless, the
 // frame's levels as the luma of 4:2:0 pictures with neutral chroma. Built
-// only where the libraries were found (VORLANE_VIDEO).
+// only where the libraries' headers were found (VORLANE_VIDEO); the
+// libraries themselves are loaded by the first video (ffmpeg_library.h).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +14,10 @@
 #include "picture_format.h"
 
 namespace vorlane::render {
+
+// Whether FFmpeg's libraries, of the versions this program was built for,
+// are installed.
+bool VideoLibrariesFound();
 
 // Whether this build writes the format: Matroska with the libraries, WebM
 // when their VP9 encoder (libvpx) is there too.

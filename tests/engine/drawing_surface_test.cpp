@@ -149,6 +149,69 @@ TEST(SizeChange, KeepsTheSharedAreaAndFillsTheRestWithTheBrush) {
   EXPECT_EQ(s.Pen.Color, kBlack);
 }
 
+// Every way to one size gives the same pixels: SetWidth then SetHeight on a
+// surface of its own memory, SetSize, and both on a surface that moves its
+// rows within the memory of a larger one it took on (TakeMemory), growing
+// and shrinking each side, with a brush that is neither black nor white.
+TEST(SizeChange, OneStepAndMovedRowsGiveWhatTwoStepsGive) {
+  const auto drawn = [](int32_t w, int32_t h) {
+    DrawingSurface s = BlankForDrawing(w, h);
+    std::mt19937 random(7);
+    for (int k = 0; k < 40; ++k) {
+      s.Pen.Color = s.Brush.Color = Color(random() & 0xFFFFFF);
+      const int32_t x = int32_t(random() % uint32_t(w)), y = int32_t(random() % uint32_t(h));
+      s.Rectangle(x, y, x + 1 + int32_t(random() % 9), y + 1 + int32_t(random() % 9));
+    }
+    s.Brush.Color = Color{0x3060C0};
+    return s;
+  };
+  const std::pair<int32_t, int32_t> from{37, 23};
+  for (auto [w, h] : {std::pair{50, 40}, std::pair{20, 40}, std::pair{50, 10}, std::pair{20, 10}, std::pair{37, 60},
+                      std::pair{60, 23}, std::pair{0, 5}, std::pair{5, 0}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    DrawingSurface two = drawn(from.first, from.second);
+    two.SetWidth(w);
+    two.SetHeight(h);
+    DrawingSurface one = drawn(from.first, from.second);
+    one.SetSize(w, h);
+    EXPECT_EQ(one.Pixels(), two.Pixels());
+    EXPECT_EQ(one.Width(), two.Width());
+    EXPECT_EQ(one.Height(), two.Height());
+    for (bool in_one_step : {false, true}) {
+      DrawingSurface large(120, 120);
+      DrawingSurface moved = drawn(from.first, from.second);
+      moved.TakeMemory(large);
+      EXPECT_GE(moved.Capacity(), size_t{120 * 120});
+      if (in_one_step) {
+        moved.SetSize(w, h);
+      } else {
+        moved.SetWidth(w);
+        moved.SetHeight(h);
+      }
+      EXPECT_EQ(moved.Pixels(), two.Pixels());
+    }
+  }
+  // A size too large for either step fails where that step does: the second
+  // (the first one kept), or the first (though the new size would hold).
+  DrawingSurface s = drawn(20, 10);
+  EXPECT_THROW(s.SetSize(200000, 100000), Failure);
+  EXPECT_EQ(s.Width(), 200000);
+  EXPECT_EQ(s.Height(), 10);
+  DrawingSurface tall = drawn(20, 2000);
+  EXPECT_THROW(tall.SetSize(200000, 1), Failure);
+  EXPECT_EQ(tall.Width(), 20);
+  EXPECT_EQ(tall.Height(), 2000);
+}
+
+// A surface much smaller than its memory gives the memory back.
+TEST(SizeChange, AMuchSmallerSizeGivesMemoryBack) {
+  DrawingSurface s(1000, 1000);
+  s.SetSize(1000, 900);
+  EXPECT_EQ(s.Capacity(), size_t{1000 * 1000});
+  s.SetSize(100, 100);
+  EXPECT_LT(s.Capacity(), size_t{1000 * 1000} / 4);
+}
+
 TEST(SizeChange, ZeroOrNegativeGivesAnEmptySurfaceThatStillTakesDrawing) {
   DrawingSurface s = BlankForDrawing(10, 10);
   s.SetWidth(-600);

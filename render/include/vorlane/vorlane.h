@@ -112,12 +112,11 @@ struct Picture : Drawn {
   int64_t signal_pairs_drawn = 0;  // among the pairs drawn
 };
 
-// Pictures up to this many pixels keep their drawer's memory for the next
-// call from the same thread (a staircase's pictures); larger ones give it back.
-inline constexpr int64_t kKeptPixels = 4'000'000;
-
 // One picture, pixel for pixel the PNG that vorlane-render writes for the
-// same settings. Any number of threads may draw at once.
+// same settings. Any number of threads may draw at once. Each thread keeps
+// its drawer's memory for its next call (a staircase's pictures, a trial's
+// frames), whatever the size, and gives it back when a much smaller picture
+// follows.
 Picture DrawPicture(const Call& call);
 
 // The same, the picture handed to look while it is still the drawer's own
