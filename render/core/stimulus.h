@@ -13,6 +13,7 @@
 #include "dot_shapes.h"
 #include "drawing_surface.h"
 #include "exact_dots.h"
+#include "exact_lines.h"
 #include "exact_pairs.h"
 #include "grey_picture.h"
 #include "memory_form.h"
@@ -143,6 +144,7 @@ class StimulusDrawer : private PairReceiver {
   bool exact_ = false;
   ExactLayout layout_;
   std::optional<ExactDots> exact_dots_;
+  std::optional<ExactLines> exact_lines_;  // lines at exact positions
   std::vector<float> envelope_;
   int32_t envelope_width_ = -1, envelope_height_ = -1;
   void CheckCancel() const {
