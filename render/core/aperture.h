@@ -22,12 +22,19 @@ namespace vorlane::render {
 bool OutsideInnerAperture(Point dot, Point partner, int32_t offset, double dot_offset, int32_t inner,
                           int32_t canvas_width, int32_t canvas_height);
 
+// Whether a pair stays inside the outer aperture of radius `outer` (0 for
+// none), decided as OutsideInnerAperture decides: both dot centres within
+// `outer` of the centre whatever the pair's angle.
+bool InsideOuterAperture(Point dot, Point partner, int32_t offset, double dot_offset, int32_t outer,
+                         int32_t canvas_width, int32_t canvas_height);
+
 // The contrast envelope at each pixel centre: 0 outside the aperture, rising
 // as 0.5 - 0.5 cos(pi d / edge) over the `edge` pixels inside each edge (d
 // the distance inside it), 1 beyond. The edges: the circle of radius height
-// / 2 (circular field) or the canvas's border (square field), and the inner
-// circle when inner > 0.
-std::vector<float> ApertureEnvelope(int32_t width, int32_t height, bool circular, int32_t inner, int32_t edge);
+// / 2 (circular field) or the canvas's border (square field), the inner
+// circle when inner > 0 and the outer circle of radius outer when outer > 0.
+std::vector<float> ApertureEnvelope(int32_t width, int32_t height, bool circular, int32_t inner, int32_t edge,
+                                    int32_t outer = 0);
 
 // The fixation mark's level: black on a background of 128 or more, white on
 // a darker one, at full contrast.

@@ -16,8 +16,8 @@ constexpr int kDiscSamples = 16;
 constexpr double kPi = 3.14159265358979323846;
 }  // namespace
 
-ExactDots::ExactDots(DotShape shape, int32_t size)
-    : shape_(shape), size_(std::fabs(double(size))), sigma_(GaussianSigma(size)) {
+ExactDots::ExactDots(DotShape shape, double size)
+    : shape_(shape), size_(std::fabs(size)), sigma_(std::fabs(size) / std::sqrt(2.0 * kPi)) {
   switch (shape_) {
     case DotShape::Gaussian: reach_ = kGaussianReach * sigma_; break;
     case DotShape::Disc: reach_ = size_ / 2; break;

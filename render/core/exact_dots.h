@@ -18,8 +18,9 @@ namespace vorlane::render {
 class ExactDots {
  public:
   // Dots of the shape and size (side of the square, diameter of the disc; the
-  // Gaussian's sigma is GaussianSigma(size)).
-  ExactDots(DotShape shape, int32_t size);
+  // Gaussian's sigma is |size| / sqrt(2 pi), as GaussianSigma's), in pixels,
+  // fractions kept.
+  ExactDots(DotShape shape, double size);
 
   // How far a dot's pixels reach from its centre.
   double Reach() const { return reach_; }

@@ -3,33 +3,40 @@
 // thing the signal level and the pattern type change is the orientation of
 // the pairs:
 //
-//  - Pair centres are thrown independently and uniformly over a field that
-//    reaches beyond the aperture by half a pair and a dot, one pair per grid
-//    cell's area on average. (A dot field of one dot per cell, the window's,
-//    places neighbouring pairs apart by its grid; pairs of one orientation
-//    then meet each other less often than pairs at random angles, and the
-//    overlap of dots, the mean level and the contrast follow the signal
-//    level.)
+//  - A pair is drawn whole or not at all, by its centre alone: its centre
+//    lies where both its dots lie in the aperture at every orientation (at
+//    least half the shift inside the outer edge, the field's circle or the
+//    canvas and the outer aperture, and at least half the shift beyond the
+//    central radius). No dot is ever shown without its partner, and which
+//    pairs are drawn does not depend on their angles, so neither the pairs
+//    drawn, the dots shown nor the orphans (none) follow the level.
+//  - Only centres that can show a pair are thrown: uniformly over the region
+//    above, one pair per grid cell's area on average (a fixed number of
+//    throws over its bounding box, those outside it dropped), so that a
+//    picture costs what its aperture holds, whatever the shift.
 //  - Each pair lies at its exact place and angle: half the shift distance
 //    each way from its centre, along the ray from the canvas's exact centre
 //    through it (or to the right, for the parallel pattern), turned (or, for
 //    the hyperbolic pattern, mirrored) by its angle. Nothing is rounded to a
-//    pixel, so the signal orientation is the asked one and signal and noise
-//    pairs have one length.
-//  - Each dot is shown where its own final place lies in the aperture: in the
-//    field (the circle of radius height / 2, or the canvas) and at least the
-//    central radius from the canvas's centre, the inner aperture or half the
-//    shift distance, whichever is larger. (Within half the shift distance of
-//    the centre the dots of spiral and hyperbolic pairs cannot be spread as
-//    evenly as elsewhere; beyond it their density is that of pairs at random
-//    angles, exactly.)
-//  - Optionally no dot of a pair comes closer than a minimum distance to a
-//    dot of another: a pair that would is thrown again.
+//    pixel. Turning a ray's pair keeps its dots' density: beyond the central
+//    hole (CentralHole) the dots of spiral and parallel pairs are exactly as
+//    dense as those of pairs at random angles. Mirroring does not: a
+//    hyperbolic pair's angle about the centre is therefore drawn from the
+//    density 1 - 2 (h / r)^2 cos(4 a + 2 theta) (h half the shift, r its
+//    radius, a its angle about the centre, theta its own angle), which
+//    cancels the mirror's four lobes of density to within (h / r)^4; its
+//    central radius is at least twice the shift, where that is below 0.4 %.
+//  - With a minimum distance, the centres are a Poisson-disc sample (thrown
+//    one by one, each kept when it is far enough from those kept before)
+//    with a radius that keeps any two pairs' dots apart at every
+//    orientation; as many as without it. A density it cannot hold is refused
+//    (CheckMinDistance).
 //
 // Everything is drawn from random streams of the picture's seed, and every
 // number is computed with +, -, *, / and square roots (portable_math.h), so
 // that every processor draws the same picture.
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "research_options.h"
@@ -39,12 +46,13 @@ namespace vorlane::render {
 
 // One pair at exact positions: the pair before its turn (dot and partner,
 // centred on the pair's centre) and after it (P1 the turned partner, P2 the
-// turned dot), and which of its dots are shown.
+// turned dot), and which of its dots are shown (both, for every pair given).
 struct ExactPair {
   double dot_x, dot_y, partner_x, partner_y, p1_x, p1_y, p2_x, p2_y;
-  double angle;  // degrees
+  double angle;                 // degrees
+  double thrown_x, thrown_y;    // its centre as thrown (the hyperbolic pattern's is then turned)
   bool signal;   // among the signal pairs
-  bool counted;  // its centre lies in the aperture: the pairs the coherence counts
+  bool counted;  // drawn: the pairs the coherence counts
   bool p1_shown, p2_shown;
   uint8_t polarity;  // as PairRecord's
 };
@@ -61,20 +69,55 @@ struct ExactLayout {
   ResearchOptions research;
 };
 
-// The central radius within which no dot is shown.
+// How close a pair's centre comes to the canvas's centre.
 double CentralRadius(const ExactLayout& layout);
+// The radius within which the dots' density differs from the rest (0 when
+// it never does): the central radius plus half the shift.
+double CentralHole(const ExactLayout& layout);
+
+// The distance kept between pair centres for the minimum distance: it, plus
+// the shift (and a quarter shift more for the hyperbolic pattern, whose
+// pairs' angle about the centre moves with their own).
+double CentreSpacing(const ExactLayout& layout);
+// The most dots per square pixel the minimum distance holds: pair centres
+// cover at most 40 % of the plane with discs of half the centre spacing (a
+// random sequential packing jams at 54.7 %; below 40 % it ends quickly).
+double MaxMinDistanceDensity(const ExactLayout& layout);
 
 // The pairs of the picture of that seed, in the order they are drawn.
 void ExactPairs(const ExactLayout& layout, uint32_t seed, std::vector<ExactPair>& pairs);
 
+// Pair centres kept apart: a grid of cells as wide as the spacing, each
+// listing the centres in it by their slot.
+class CentreGrid {
+ public:
+  explicit CentreGrid(double spacing) : d_(spacing), d2_(spacing * spacing) {}
+  // No centre but the slot's own closer than the spacing.
+  bool Clear(double x, double y, int64_t except = -1) const;
+  void Add(double x, double y, int64_t slot);
+  void Remove(double x, double y, int64_t slot);
+
+ private:
+  struct Entry {
+    double x, y;
+    int64_t slot;
+  };
+  int64_t Cell(double v) const;
+  static uint64_t Key(int64_t i, int64_t j) { return (uint64_t(i) << 32) ^ uint64_t(uint32_t(j)); }
+  double d_, d2_;
+  std::unordered_map<uint64_t, std::vector<Entry>> cells_;
+};
+
 // Puts a new pair in the place of one of ExactPairs' pairs (a pair of a
-// sequence whose pairs live a number of frames): a new centre, thrown until
-// it lies within the aperture when the old one did and beyond it when not
-// (so counted stays), a new angle (the signal angle, jittered anew, for a
-// signal pair; a new noise angle otherwise) and a new polarity. Its role
-// (signal) stays. Everything is drawn from a stream of its own for (seed,
-// slot, generation). Not for a minimum distance, which the new pair would
-// have to keep from the others.
-void RenewExactPair(const ExactLayout& layout, uint32_t seed, uint32_t slot, uint32_t generation, ExactPair& pair);
+// sequence whose pairs live a number of frames): a new centre thrown as the
+// first frame's are, a new angle (the signal angle, jittered anew, for a
+// signal pair; any noise angle otherwise, not only whole degrees) and a new
+// polarity. Its role (signal) stays. Everything is drawn from a stream of
+// its own for (seed, slot, generation). With a minimum distance, the centre
+// keeps away from the living pairs' thrown centres in grid (which holds
+// the slot's own old one, replaced by the new one); where no such place is found in
+// many throws, the pair stays where it was.
+void RenewExactPair(const ExactLayout& layout, uint32_t seed, uint32_t slot, uint32_t generation, ExactPair& pair,
+                    CentreGrid* grid = nullptr);
 
 }  // namespace vorlane::render

@@ -15,12 +15,6 @@ void CheckLifetime(const PictureSettings& settings, uint32_t lifetime) {
                       "engine's pixels a pair has no place of its own to keep",
                       false);
   }
-  if (settings.research.min_distance > 0) {
-    throw OptionError("lifetime",
-                      "and {--min-distance} do not go together: a new pair would have to keep away "
-                      "from the living ones",
-                      false);
-  }
 }
 
 FrameDrawer::FrameDrawer(const PictureSettings& settings, uint32_t lifetime)

@@ -29,9 +29,8 @@ inline constexpr double kMaxFrameRate = 1000;
 
 // Refuses (OptionError named "lifetime") a lifetime of 2 or more where it
 // cannot hold: pairs on the engine's pixels, whose grid gives a pair no
-// place of its own to keep, and a minimum distance, which a new pair would
-// have to keep from the living ones. A lifetime of 0 or 1 (a fresh pattern
-// every frame) holds everywhere.
+// place of its own to keep. A lifetime of 0 or 1 (a fresh pattern every
+// frame) holds everywhere.
 void CheckLifetime(const PictureSettings& settings, uint32_t lifetime);
 
 // Draws the frames of sequences of one set of settings, keeping its drawer

@@ -105,6 +105,9 @@ std::vector<Warning> SettingsWarnings(const PictureSettings& settings, const Che
                                                          "their points")});
   }
   const ResearchOptions& r = settings.research;
+  if (checked.levels.size() > 1 && PositionsOf(r, settings.pair_style) == Positions::Pixels) {
+    warnings.push_back(PixelLevelsWarning());
+  }
   if (r.contrast == 0) {
     warnings.push_back({"contrast", "0 draws every dot in the background's level"});
   } else if ((r.polarity == Polarity::Black && r.background == 0) ||
@@ -113,6 +116,13 @@ std::vector<Warning> SettingsWarnings(const PictureSettings& settings, const Che
                                         std::to_string(r.background) + " do not show"});
   }
   return warnings;
+}
+
+Warning PixelLevelsWarning() {
+  return {"positions",
+          "pixels: the mean luminance of pictures on whole pixels varies with the signal level (the rounded "
+          "pairs' ink and overlap follow their orientation), a cue besides orientation; {--positions} exact draws "
+          "every style without it"};
 }
 
 std::optional<Warning> PartnersWarning(const Stimulus& stimulus, const StimulusSettings& values) {
@@ -134,7 +144,7 @@ std::optional<Warning> NothingDrawnWarning(const Stimulus& stimulus, const Pictu
 }
 
 std::string DescribeWarning(const Warning& warning, Spelling spelling) {
-  return Spell(warning.option, spelling) + ": " + warning.text;
+  return Spell(warning.option, spelling) + ": " + SpellNames(warning.text, spelling);
 }
 
 }  // namespace vorlane::render

@@ -40,6 +40,11 @@ std::string DescribeOptionError(const OptionError& error, Spelling spelling);
 // background's own level.
 std::vector<Warning> SettingsWarnings(const PictureSettings& settings, const CheckedPicture& checked);
 
+// Pictures at pixel positions whose level varies (a set of several levels,
+// or calls at another level than the last): their mean luminance varies with
+// the level, which exact positions avoid. Said once.
+Warning PixelLevelsWarning();
+
 // After a picture drawn with its pairs: a warning when no partner point lies
 // on the canvas.
 std::optional<Warning> PartnersWarning(const Stimulus& stimulus, const StimulusSettings& values);

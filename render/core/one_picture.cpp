@@ -1,5 +1,7 @@
 #include "one_picture.h"
 
+#include <atomic>
+#include <cstdint>
 #include <algorithm>
 #include <optional>
 
@@ -88,6 +90,15 @@ OnePicture LookAtOnePicture(const PictureSettings& settings, bool with_pairs, Pi
     throw;
   }
   result.warnings = SettingsWarnings(settings, checked);
+  if (PositionsOf(settings.research, settings.pair_style) == Positions::Pixels) {
+    // Said once per process, when a call draws another level than the last.
+    static std::atomic<int64_t> last_level{INT64_MIN};
+    static std::atomic<bool> said{false};
+    const int64_t previous = last_level.exchange(request.sn.value);
+    if (previous != INT64_MIN && previous != request.sn.value && !said.exchange(true)) {
+      result.warnings.push_back(PixelLevelsWarning());
+    }
+  }
   if (partners) result.warnings.push_back(*partners);
   if (auto nothing = NothingDrawnWarning(result.stimulus, settings, checked.values))
     result.warnings.push_back(*nothing);

@@ -65,6 +65,7 @@ void FinishOptions(Options& options) {
   ResearchOptions& r = p.research;
   if (r.aperture_inner_deg) r.aperture_inner = PixelsOf("aperture-inner", *r.aperture_inner_deg, p, 0);
   if (r.aperture_edge_deg) r.aperture_edge = PixelsOf("aperture-edge", *r.aperture_edge_deg, p, 0);
+  if (r.aperture_outer_deg) r.aperture_outer = PixelsOf("aperture-outer", *r.aperture_outer_deg, p, 0);
   if (r.fixation_deg) r.fixation = PixelsOf("fixation", *r.fixation_deg, p, 0);
   if (r.min_distance_deg) {
     if (!r.pixels_per_degree) {

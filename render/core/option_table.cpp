@@ -9,6 +9,8 @@
 
 #include "decimal.h"
 #include "dot_shapes.h"
+#include "drawing_version.h"
+#include "exact_pairs.h"
 #include "failure.h"
 #include "frames.h"
 #include "option_values.h"
@@ -73,7 +75,12 @@ std::string Optional(const std::optional<double>& value) { return value ? ShortD
 
 ManifestColumn FieldColumn(Field field) {
   return {std::string(Info(field).column), [field](const ColumnContext& c) {
-            return std::to_string(field == Field::SNRatio ? c.sn : c.values.Value(field));
+            if (field == Field::SNRatio) return std::to_string(c.sn);
+            // The shift and dot size with the fractions an exact-position
+            // picture keeps.
+            const int32_t whole = c.values.Value(field);
+            const double length = ExactLength(c.settings, field, whole);
+            return length == whole ? std::to_string(whole) : ShortDecimal(length);
           }};
 }
 
@@ -329,6 +336,15 @@ std::vector<OptionSpec> MakeTable() {
       },
       {Column("aperture_inner",
               [](const ColumnContext& c) { return std::to_string(c.settings.research.aperture_inner); })});
+  add("aperture-outer", "R",
+      "no dot farther than R from the centre (a circular aperture of its own, within the field; 0 for none)",
+      G::Aperture, S::Picture,
+      [](Options& o, const OptionValue& v) {
+        SetLength(o, "aperture-outer", v, &ResearchOptions::aperture_outer, &ResearchOptions::aperture_outer_deg);
+      },
+      {Column("aperture_outer", [](const ColumnContext& c) { return std::to_string(c.settings.research.aperture_outer); }),
+       Column("aperture_outer_deg",
+              [](const ColumnContext& c) { return Optional(c.settings.research.aperture_outer_deg); })});
   add("aperture-edge", "W",
       "contrast falls off as a raised cosine over the W pixels inside each aperture edge (the circle or the canvas "
       "border, and the inner circle)",
@@ -371,24 +387,42 @@ std::vector<OptionSpec> MakeTable() {
       })});
 
   add("positions", "P",
-      "pixels or exact: where dots are drawn. pixels: on the engine's end points, rounded to pixels, as the window "
-      "draws them. exact: each pair at its exact place and angle over a field of pair centres thrown at random "
-      "beyond the aperture, each dot shown where its own place lies in the aperture, no dot within half the shift "
-      "distance of the centre, dots added to the background: the signal level and the pattern type change nothing "
-      "but the orientations (README: what the research drawing guarantees). Default exact for disc and gaussian "
-      "dots, pixels for square dots and lines (which are always drawn on pixels).",
+      "pixels or exact: where dots and lines are drawn. pixels: on the engine's end points, rounded to pixels, as "
+      "the window draws them (the mean level then varies with the signal level). exact: each pair at its exact "
+      "place and angle (shift and dot size or line width keep their fractions), pair centres thrown at random "
+      "where the whole pair fits the aperture at every angle, dots and anti-aliased lines added to the background, "
+      "a central hole (its radius in the manifest): the signal level and the pattern type change nothing but the "
+      "orientations (README: what the research drawing guarantees). Default exact for disc and gaussian dots, "
+      "pixels for square dots and lines.",
       G::Orientation, S::Picture,
       [](Options& o, const OptionValue& v) {
         o.picture.research.positions =
             Named<Positions, 2>("positions", v, {{{"pixels", Positions::Pixels}, {"exact", Positions::Exact}}});
       },
-      {Column("positions", [](const ColumnContext& c) {
-        return std::string(PositionsName(PositionsOf(c.settings.research, c.settings.pair_style)));
-      })});
+      {Column("positions",
+              [](const ColumnContext& c) {
+                return std::string(PositionsName(PositionsOf(c.settings.research, c.settings.pair_style)));
+              }),
+       // The drawing that made an exact-position picture, and the radius within
+       // which its dots are not as dense as elsewhere.
+       Column("drawing_version",
+              [](const ColumnContext& c) {
+                return PositionsOf(c.settings.research, c.settings.pair_style) == Positions::Exact
+                           ? std::to_string(kExactDrawingVersion)
+                           : std::string();
+              }),
+       Column("central_hole", [](const ColumnContext& c) {
+         if (PositionsOf(c.settings.research, c.settings.pair_style) != Positions::Exact) return std::string();
+         ExactLayout layout;
+         layout.type = c.stimulus;
+         layout.shift = ExactLength(c.settings, Field::ShiftDistance, c.values.ShiftDistance);
+         layout.research = c.settings.research;
+         return ShortDecimal(CentralHole(layout));
+       })});
   add("min-distance", "D",
-      "at exact positions, no dot comes closer than D pixels (or degrees, as 0.1deg) to a dot of another pair: a "
-      "pair that would is thrown again, so that overlap is alike for signal and noise pairs (default 0: dots may "
-      "overlap)",
+      "at exact positions, no dot comes closer than D pixels (or degrees, as 0.1deg) to a dot of another pair, at "
+      "any angle: pair centres are a Poisson-disc sample D plus the shift apart, as many as without it; a density "
+      "it cannot hold is refused, naming the largest it holds (default 0: dots may overlap)",
       G::Orientation, S::Picture,
       [](Options& o, const OptionValue& v) {
         ResearchOptions& r = o.picture.research;

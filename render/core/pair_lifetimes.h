@@ -13,7 +13,10 @@
 //    L: each pair lives L frames, the first ones L - (i mod L), so that
 //    about a 1/L share of the pairs is replaced every frame. A pair that
 //    lives does not move.
+//  - With a minimum distance, a new pair's centre keeps it from the living
+//    pairs' centres, as the first frame's centres keep it from each other.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "exact_pairs.h"
@@ -42,6 +45,7 @@ class LivingPairs {
   uint32_t seed_, lifetime_;
   uint32_t frame_ = 0;
   std::vector<ExactPair> pairs_;
+  std::optional<CentreGrid> grid_;  // the living centres, with a minimum distance
 };
 
 }  // namespace vorlane::render

@@ -1,5 +1,9 @@
 #include "picture_check.h"
 
+#include <cmath>
+
+#include "decimal.h"
+#include "exact_pairs.h"
 #include "failure.h"
 #include "int_conversion.h"
 #include "pattern_engine.h"
@@ -37,10 +41,71 @@ std::vector<SnLevel> SnLevels(const std::string& text) {
   return levels;
 }
 
+namespace {
+
+bool KeepsFraction(const PictureSettings& settings, Field field) {
+  return (field == Field::ShiftDistance || field == Field::DotSize) &&
+         PositionsOf(settings.research, settings.pair_style) == Positions::Exact;
+}
+
+// A decimal text with a fraction, at most 2^31 - 1 either way.
+std::optional<double> Fraction(const std::string& text) {
+  if (text.find('.') == std::string::npos) return std::nullopt;
+  const std::optional<double> value = ParseDecimal(text);
+  if (!value || !(std::fabs(*value) <= 2147483647.0)) return std::nullopt;
+  return value;
+}
+
+// x > 0 to three significant digits, rounded down: a limit stays one.
+double ThreeDigits(double x) {
+  const double scale = std::pow(10.0, 2 - std::floor(std::log10(x)));
+  return std::floor(x * scale) / scale;
+}
+
+void CheckMinDistance(const PictureSettings& settings, const StimulusSettings& v) {
+  const ResearchOptions& r = settings.research;
+  if (!(r.min_distance > 0)) return;
+  const double asked = DensityDrawn(r, settings.pair_style, v.BlockSizeX, v.BlockSizeY);
+  for (const StimulusType type : settings.stimuli) {
+    ExactLayout layout;
+    layout.type = type;
+    layout.shift = ExactLength(settings, Field::ShiftDistance, v.ShiftDistance);
+    layout.research = r;
+    if (asked <= MaxMinDistanceDensity(layout)) continue;
+    const double most = ThreeDigits(MaxMinDistanceDensity(layout));
+    std::string per_degree;
+    if (r.pixels_per_degree) {
+      const double ppd2 = *r.pixels_per_degree * *r.pixels_per_degree;
+      per_degree =
+          " (" + ShortDecimal(ThreeDigits(most * ppd2)) + " per square degree; " + ShortDecimal(asked * ppd2) + " asked)";
+    }
+    throw OptionError("min-distance",
+                      ShortDecimal(r.min_distance) + " pixels keeps " + std::string(StimulusName(type)) +
+                          " pairs' centres " + ShortDecimal(CentreSpacing(layout)) +
+                          " pixels apart, which holds at most " + ShortDecimal(most) + " dots per square pixel; " +
+                          ShortDecimal(asked) + " are asked" + per_degree +
+                          ": ask a lower {--density} (larger block sizes) or a smaller distance",
+                      false);
+  }
+}
+
+}  // namespace
+
+double ExactLength(const PictureSettings& settings, Field field, int32_t whole) {
+  if (!KeepsFraction(settings, field)) return whole;
+  const auto& degrees = settings.field_degrees[static_cast<size_t>(field)];
+  if (degrees && settings.research.pixels_per_degree) return *degrees * *settings.research.pixels_per_degree;
+  if (const auto fraction = Fraction(settings.Text(field))) return *fraction;
+  return whole;
+}
+
 CheckedPicture CheckPicture(const PictureSettings& settings) {
   CheckedPicture checked;
   checked.values = CheckDrawSettings(
       [&](Field f) {
+        if (KeepsFraction(settings, f)) {
+          if (const auto fraction = Fraction(settings.Text(f))) return static_cast<int32_t>(std::nearbyint(*fraction));
+        }
         if (f != Field::SNRatio) return FieldToInt(settings.Text(f), f);
         if (checked.levels.empty()) checked.levels = SnLevels(settings.Text(f));
         return checked.levels.front().value;
@@ -55,9 +120,6 @@ CheckedPicture CheckPicture(const PictureSettings& settings) {
                       false);
   }
   const ResearchOptions& r = settings.research;
-  if (r.positions == Positions::Exact && settings.pair_style == kLines) {
-    throw OptionError("positions", "exact places dots; lines are drawn on pixels");
-  }
   if (r.min_distance > 0 && PositionsOf(r, settings.pair_style) != Positions::Exact) {
     throw OptionError("min-distance", "keeps dots apart at exact positions only ({--positions} exact)");
   }
@@ -69,6 +131,7 @@ CheckedPicture CheckPicture(const PictureSettings& settings) {
     throw OptionError("canvas-height",
                       std::to_string(v.CanvasHeight) + " (a picture needs a canvas at least 1 pixel high)", false);
   }
+  CheckMinDistance(settings, v);
   return checked;
 }
 

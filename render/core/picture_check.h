@@ -39,8 +39,17 @@ struct CheckedPicture {
 
 // Throws Failure (naming its fields) as the draw would fail, first fault
 // first, or OptionError for what the renderer does not draw: a canvas without
-// pixels, smooth dots larger than kMaxSmoothDot.
+// pixels, smooth dots larger than kMaxSmoothDot, a density the minimum
+// distance cannot hold (the message names the largest it holds). At exact
+// positions the shift and dot size may be decimal texts; the draw's checks
+// see them rounded.
 CheckedPicture CheckPicture(const PictureSettings& settings);
+
+// At exact positions the shift and the dot size (a line's width there) keep
+// their fractions: the length given in degrees times the pixels per degree,
+// or a decimal text ("10.5"); otherwise, and for the other fields, the whole
+// value the draw reads.
+double ExactLength(const PictureSettings& settings, Field field, int32_t whole);
 
 // Disc and Gaussian dots are drawn up to this size: their coverage tables
 // grow with its square.

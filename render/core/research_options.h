@@ -31,6 +31,7 @@ struct ResearchOptions {
   DotShape dot_shape = DotShape::Square;
   int32_t aperture_inner = 0;  // pixels: no end point closer than this to the centre
   int32_t aperture_edge = 0;   // pixels of raised-cosine fall-off inside each aperture edge
+  int32_t aperture_outer = 0;  // pixels: radius of a circular outer aperture about the centre, 0 for none
   int32_t fixation = 0;        // pixels: diameter of the fixation mark, 0 for none
   std::optional<double> pixels_per_degree;
   // The display the pixels per degree are computed from, given instead of
@@ -50,13 +51,13 @@ struct ResearchOptions {
   std::optional<double> density_deg;
   // The lengths above as given in degrees (converted with pixels_per_degree),
   // for the manifest; empty when given in pixels.
-  std::optional<double> aperture_inner_deg, aperture_edge_deg, fixation_deg;
+  std::optional<double> aperture_inner_deg, aperture_edge_deg, aperture_outer_deg, fixation_deg;
 
   // True when the picture differs from the engine's own picture: the file
   // then holds the research picture instead of the engine's surface.
   bool ChangesPicture() const {
     return background != 255 || polarity != Polarity::Black || contrast != 1.0 || dot_shape != DotShape::Square ||
-           aperture_inner > 0 || aperture_edge > 0 || fixation > 0 || orientation_jitter != 0 ||
+           aperture_inner > 0 || aperture_edge > 0 || aperture_outer > 0 || fixation > 0 || orientation_jitter != 0 ||
            coherence_rule != CoherenceRule::PerPair || positions == Positions::Exact || min_distance > 0;
   }
   bool operator==(const ResearchOptions&) const = default;

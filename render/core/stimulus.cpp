@@ -86,15 +86,18 @@ StimulusDrawer::StimulusDrawer(const PictureSettings& settings)
   if (exact_) {
     const StimulusSettings values = CheckPicture(settings).values;
     values_ = values;
-    exact_dots_.emplace(research_.dot_shape, values.DotSize);
+    // The dot size (a line's width) and the shift with their fractions.
+    const double size = ExactLength(settings, Field::DotSize, values.DotSize);
+    exact_dots_.emplace(research_.dot_shape, size);
+    if (pair_style_ == kLines) exact_lines_.emplace(size);
     layout_.width = values.CanvasWidth;
     layout_.height = values.CanvasHeight;
     layout_.field_shape = field_shape_;
-    layout_.shift = values.ShiftDistance;
+    layout_.shift = ExactLength(settings, Field::ShiftDistance, values.ShiftDistance);
     layout_.phi = values.Phi;
     layout_.cell_area =
         research_.density ? 2.0 / *research_.density : std::fabs(double(values.BlockSizeX) * double(values.BlockSizeY));
-    layout_.dot_reach = exact_dots_->Reach();
+    layout_.dot_reach = exact_lines_ ? std::fabs(size) / 2 : exact_dots_->Reach();
     layout_.research = research_;
   }
 }
@@ -181,7 +184,9 @@ void StimulusDrawer::Take(const CellPair& cell) {
   jitter_z_[index] = z;
   r.polarity = PairPolarity(research_.polarity, streams_->polarity);
   const bool inner_ok = OutsideInnerAperture(cell.dot, cell.partner, offset_, dot_offset_, research_.aperture_inner,
-                                             s.CanvasWidth, s.CanvasHeight);
+                                             s.CanvasWidth, s.CanvasHeight) &&
+                        InsideOuterAperture(cell.dot, cell.partner, offset_, dot_offset_, research_.aperture_outer,
+                                            s.CanvasWidth, s.CanvasHeight);
   if (exact) {
     // Field membership from the pair before it is turned: turning keeps the
     // midpoint, so the count does not depend on the angles.
@@ -312,14 +317,21 @@ void StimulusDrawer::DrawResearchPicture() {
 }
 
 StimulusDrawer::Geometry StimulusDrawer::GeometryOf(int32_t width, int32_t height) const {
-  return Geometry{width, height, field_shape_, research_.aperture_inner, research_.aperture_edge, research_.fixation};
+  return Geometry{width,
+                  height,
+                  field_shape_,
+                  research_.aperture_inner,
+                  research_.aperture_edge,
+                  research_.aperture_outer,
+                  research_.fixation};
 }
 
 const std::vector<float>& StimulusDrawer::Envelope(int32_t width, int32_t height) {
   // The same for every picture of the geometry: made once.
   if (GeometryOf(width, height) != envelope_for_) {
     envelope_ =
-        ApertureEnvelope(width, height, field_shape_ == kCircular, research_.aperture_inner, research_.aperture_edge);
+        ApertureEnvelope(width, height, field_shape_ == kCircular, research_.aperture_inner, research_.aperture_edge,
+                         research_.aperture_outer);
     envelope_for_ = GeometryOf(width, height);
   }
   return envelope_;
@@ -443,8 +455,16 @@ void StimulusDrawer::DrawExactPicture() {
   for (size_t k = 0; k < pairs.size(); ++k) {
     const ExactPair& p = pairs[k];
     if (k % 256 == 0) CheckCancel();
-    if (p.p1_shown) add(p.p1_x, p.p1_y, P1IsBlack(p.polarity) ? black : white);
-    if (p.p2_shown) add(p.p2_x, p.p2_y, P2IsBlack(p.polarity) ? black : white);
+    const double c1 = P1IsBlack(p.polarity) ? black : white, c2 = P2IsBlack(p.polarity) ? black : white;
+    if (exact_lines_) {
+      // A line from its centre to each end, in that end's colour.
+      const double mx = (p.p1_x + p.p2_x) / 2, my = (p.p1_y + p.p2_y) / 2;
+      if (p.p1_shown) exact_lines_->Add(contrasts_, width, height, mx, my, p.p1_x, p.p1_y, c1);
+      if (p.p2_shown) exact_lines_->Add(contrasts_, width, height, mx, my, p.p2_x, p.p2_y, c2);
+    } else {
+      if (p.p1_shown) add(p.p1_x, p.p1_y, c1);
+      if (p.p2_shown) add(p.p2_x, p.p2_y, c2);
+    }
     result_.pairs_drawn += p.counted;
     result_.signal_pairs_drawn += p.counted && p.signal;
     // The pair on whole pixels, for what reads pairs as the engine gives them.

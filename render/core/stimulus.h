@@ -14,6 +14,7 @@
 #include "dot_shapes.h"
 #include "drawing_surface.h"
 #include "exact_dots.h"
+#include "exact_lines.h"
 #include "exact_pairs.h"
 #include "grey_picture.h"
 #include "memory_form.h"
@@ -166,10 +167,11 @@ class StimulusDrawer : private PairReceiver {
   static constexpr int32_t kBandRows = 32;
   // Made for this geometry: the size and the aperture.
   struct Geometry {
-    int32_t width = -1, height = -1, field_shape = 0, inner = 0, edge = 0, fixation = 0;
+    int32_t width = -1, height = -1, field_shape = 0, inner = 0, edge = 0, outer = 0, fixation = 0;
     bool operator==(const Geometry&) const = default;
   };
   Geometry GeometryOf(int32_t width, int32_t height) const;
+  std::optional<ExactLines> exact_lines_;  // lines at exact positions
   std::vector<float> envelope_;
   Geometry envelope_for_;
   std::vector<CoveredPixel> fixation_;

@@ -177,7 +177,10 @@ TEST(RenderProgram, EmptyCanvasRefusedNonsenseWarned) {
   EXPECT_EQ(warned.err,
             "vorlane-render: warning: --sn-ratio: -10 is below 0; it draws as 0, all pairs noise\n"
             "vorlane-render: warning: --sn-ratio: 110 is above 100; it draws as 100, all pairs signal\n"
-            "vorlane-render: warning: --dot-size: 0 draws no dots at all\n");
+            "vorlane-render: warning: --dot-size: 0 draws no dots at all\n"
+            "vorlane-render: warning: --positions: pixels: the mean luminance of pictures on whole pixels varies "
+            "with the signal level (the rounded pairs' ink and overlap follow their orientation), a cue besides "
+            "orientation; --positions exact draws every style without it\n");
   const auto far = RunInProcess({"--stimulus", "parallel", "--canvas-width", "40", "--canvas-height", "40",
                                  "--shift-distance", "50", "--seed", "1", "--out", dir / "far.bmp"});
   EXPECT_EQ(far.status, 0);

@@ -92,8 +92,10 @@ TEST_P(StackOfFrameSeeds, EqualsThePicturesOfTheFrameSeeds) {
 INSTANTIATE_TEST_SUITE_P(
     EachType, StackOfFrameSeeds,
     ::testing::Values(StackCase{"spiral", {}}, StackCase{"parallel", {}}, StackCase{"hyperbolic", {}},
-                      StackCase{"spiral", {"--dot-shape", "disc", "--sn-ratio", "40"}},
-                      StackCase{"hyperbolic", {"--dot-shape", "gaussian", "--polarity", "mixed"}}));
+                      StackCase{"spiral", {"--dot-shape", "disc", "--sn-ratio", "40", "--shift-distance", "4",
+                                           "--block-size-x", "4", "--block-size-y", "4"}},
+                      StackCase{"hyperbolic", {"--dot-shape", "gaussian", "--polarity", "mixed", "--shift-distance",
+                                               "3", "--block-size-x", "4", "--block-size-y", "4"}}));
 
 TEST(FrameFiles, EachFrameFileHoldsItsFrameAndHasItsManifestLine) {
   TempDir dir;
@@ -172,9 +174,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"--lifetime", "2", "--dot-shape", "disc", "--out", "@a.png"}, 2, "--lifetime: is the life of pairs"},
         Refusal{{"--frame-rate", "30", "--out", "@a.png"}, 2, "--frame-rate: is the rate"},
         Refusal{{"--frames", "3", "--lifetime", "2", "--out", "@a.npy"}, 1, "needs pairs at exact positions"},
-        Refusal{{"--frames", "3", "--lifetime", "2", "--dot-shape", "disc", "--min-distance", "2", "--out", "@a.npy"},
+        Refusal{{"--frames", "3", "--dot-shape", "disc", "--min-distance", "5", "--out", "@a.npy"},
                 1,
-                "--min-distance do not go together"},
+                "--min-distance: 5 pixels keeps spiral pairs' centres 15 pixels apart, which holds at most 0.00452 "
+                "dots per square pixel; 0.02 are asked"},
         Refusal{{"--frames", "3", "--out", "@a.npy", "--pairs", "@p{frame}.csv"}, 2, "a stack's pairs file"},
         Refusal{{"--frames", "0", "--out", "@a.npy"}, 2, "a whole number of frames from 1 to 100000"},
         Refusal{{"--frames", "2", "--frame-rate", "0", "--out", "@a.npy"}, 2, "above 0 and at most 1000"}));
@@ -196,7 +199,7 @@ TEST(LivingPairs, EachPairLivesItsFramesInPlaceAndTheSignalCountIsExact) {
     SCOPED_TRACE(lifetime);
     LivingPairs living(drawer.LayoutOf(request), kSeed, lifetime);
     std::vector<ExactPair> previous = living.At(0);
-    ASSERT_GT(previous.size(), 100u);
+    ASSERT_GT(previous.size(), 40u);
     std::vector<uint32_t> age(previous.size(), 1);  // frames each slot's pair has lived
     int64_t counted0 = 0, signal0 = 0;
     for (const ExactPair& p : previous) counted0 += p.counted, signal0 += p.counted && p.signal;

@@ -183,7 +183,7 @@ TEST(ResearchPicture, ExactDotsAddTheirArea) {
       SCOPED_TRACE(std::string(shape) + " " + std::to_string(size));
       const Stimulus s = Draw({"--canvas-width", "200", "--canvas-height", "200", "--field", "square", "--dot-size",
                                std::to_string(size), "--dot-shape", shape, "--positions", "exact", "--background",
-                               "128", "--contrast", "0.5", "--aperture-edge", "0"},
+                               "128", "--contrast", "0.25", "--aperture-edge", "0"},
                               5);
       double darkness = 0;
       for (uint8_t v : s.picture.levels) darkness += 128.0 - v;
@@ -200,8 +200,8 @@ TEST(ResearchPicture, ExactDotsAddTheirArea) {
       const double area = std::string(shape) == "disc" ? 3.14159265358979 * size * size / 4 : double(size) * size;
       // Dots near the canvas's edge lose part of their area to it; bytes
       // round each pixel by up to half a level.
-      const double expected = 64.0 * area * double(shown);
-      EXPECT_NEAR(darkness, expected, 64.0 * area * double(near_edge) + 0.5 * 200 * 200 * 0.1 + 0.005 * expected);
+      const double expected = 32.0 * area * double(shown);
+      EXPECT_NEAR(darkness, expected, 32.0 * area * double(near_edge) + 0.5 * 200 * 200 * 0.1 + 0.005 * expected);
     }
   }
 }
@@ -454,8 +454,9 @@ TEST(ResearchPicture, PairsFileAgreesWithThePicture) {
   }
 }
 
-// Lengths in degrees give the picture of their pixel equivalents, rounded
-// half to even.
+// Lengths in degrees give the picture of their pixel equivalents: rounded
+// half to even, but for the shift and dot size at exact positions, which
+// keep their fractions.
 TEST(ResearchPicture, DegreesGiveThePictureOfTheirPixels) {
   EXPECT_EQ(DegreesToPixels(1.25, 2), 2);  // 2.5
   EXPECT_EQ(DegreesToPixels(1.75, 2), 4);  // 3.5
@@ -504,9 +505,9 @@ TEST(ResearchPicture, DegreesGiveThePictureOfTheirPixels) {
                                        "--block-size-y",
                                        "12",
                                        "--dot-size",
-                                       "2",
+                                       "2.5",
                                        "--shift-distance",
-                                       "12",
+                                       "12.5",
                                        "--aperture-inner",
                                        "60",
                                        "--aperture-edge",
@@ -528,9 +529,9 @@ TEST(ResearchPicture, DegreesGiveThePictureOfTheirPixels) {
   ASSERT_EQ(rows.size(), 2u);
   std::map<std::string, std::string> line;
   for (size_t k = 0; k < rows[0].size(); ++k) line[rows[0][k]] = rows[1][k];
-  EXPECT_EQ(line["dot_size"], "2");
+  EXPECT_EQ(line["dot_size"], "2.5");
   EXPECT_EQ(line["dot_size_deg"], "0.0625");
-  EXPECT_EQ(line["shift_distance"], "12");
+  EXPECT_EQ(line["shift_distance"], "12.5");
   EXPECT_EQ(line["shift_distance_deg"], "0.3125");
   EXPECT_EQ(line["aperture_inner"], "60");
   EXPECT_EQ(line["aperture_inner_deg"], "1.5");
