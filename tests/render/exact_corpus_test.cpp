@@ -2,10 +2,11 @@
 // coherence rules, frames with lifetimes) reduced to hashes and compared
 // with exact_corpus_hashes.inc, so that any change to how they are drawn,
 // on any processor, shows. The file is written again, after a change made
-// on purpose (kExactDrawingVersion raised with it), by
-//   VORLANE_EXACT_CORPUS_OUT=tests/render/exact_corpus_hashes.inc \
-//     build/tests/render/render_tests --gtest_filter='ExactCorpus.*'
-// run from the source folder.
+// on purpose (kExactDrawingVersion raised with it) by this command, run
+// from the source folder:
+//   VORLANE_EXACT_CORPUS_OUT=tests/render/exact_corpus_hashes.inc
+//   build/tests/render/render_tests --gtest_filter='ExactCorpus.*'
+// (one line, the variable before the program).
 #include <gtest/gtest.h>
 
 #include <cstdio>

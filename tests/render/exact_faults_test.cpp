@@ -76,7 +76,7 @@ TEST(ExactDotsShape, ADiscOnAPixelCentreIsSymmetricInXAndY) {
   for (const int32_t size : {1, 2, 3, 4, 5, 8, 11}) {
     ExactDots dots(DotShape::Disc, size);
     const int32_t side = 21;
-    std::vector<double> levels(size_t(side) * side, 0.0);
+    std::vector<float> levels(size_t(side) * side, 0.0f);
     dots.Add(levels, side, side, 10.5, 10.5, 100.0);
     const auto at = [&](int32_t x, int32_t y) { return levels[size_t(y) * side + size_t(x)]; };
     double total = 0;
