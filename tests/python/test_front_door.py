@@ -109,3 +109,9 @@ def test_no_front_end_includes_an_engine_header():
         for source in (ROOT / folder).glob("*.cpp"):
             core = set(re.findall(r'#include "([^"]+)"', source.read_text("utf-8"))) - {"mex.h"}
             assert {name for name in core if not name.startswith("vorlane/")} <= {"mex_call.h", "picture_arrays.h"}, source
+
+
+def test_frames_larger_than_any_memory_are_refused_before_drawing():
+    # 2.5 TB: numpy refuses the array, made before the first frame is drawn.
+    with pytest.raises(MemoryError):
+        vorlane.frames(100000, canvas_width=5000, canvas_height=5000)
