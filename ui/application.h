@@ -21,7 +21,6 @@ class Application {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
-  QString Title() const { return ApplicationTitle(); }
   void SetTitle(const QString& title) { SetApplicationTitle(title); }
 
   // Creates a form; its constructor runs the form's creation event. The first

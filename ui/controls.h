@@ -188,10 +188,10 @@ class Timer : public QObject {
   // What one tick of the system timer does: runs OnTimer as an event, or, while
   // an error box is open, waits for it to close (several such ticks as one).
   // After an error box, the next tick comes one interval after its closing,
-  // but no sooner than PauseAfterErrorBox milliseconds.
+  // but no sooner than the pause after an error box (SetPauseAfterErrorBox),
+  // in milliseconds.
   void Tick();
 
-  static int32_t PauseAfterErrorBox() { return pause_after_error_box_; }
   static void SetPauseAfterErrorBox(int32_t ms) { pause_after_error_box_ = ms; }
 
  private:

@@ -44,6 +44,13 @@ expect_error(@() vorlane_render('phi', 'a', 'block_size_x', 'b', 'seed', 1), 'vo
 % Arguments of the functions themselves.
 expect_error(@() vorlane_frames(), 'vorlane:badArgument', 'number of frames comes first', 'no count');
 expect_error(@() vorlane_frames('sn_ratio', 50), 'vorlane:badArgument', 'number of frames must be a real', 'count');
+expect_error(@() vorlane_frames([]), 'vorlane:badArgument', 'must be a real number, not a 0x0 double$', 'empty count');
+expect_error(@() vorlane_frames(2 + 1i), 'vorlane:badArgument', 'not a 1x1 complex double$', 'complex count');
+% Frames larger than any memory are refused before the first is drawn (the
+% only place this message is made), with their size: 2.5 TB, beyond every
+% machine.
+expect_error(@() vorlane_frames(100000, 'canvas_width', 5000, 'canvas_height', 5000), 'vorlane:outOfMemory', ...
+             '^frames: not enough memory for 100000 frames of 5000 x 5000 pixels \(2500000000000 bytes\)', 'memory');
 for n = {0, 2.5, -1, 100001, 1e12, NaN, Inf}
   expect_error(@() vorlane_frames(n{1}), 'vorlane:badValue', '^frames: ''.*'' is not a whole number of frames', ...
                sprintf('%g frames', n{1}));

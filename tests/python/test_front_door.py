@@ -94,3 +94,24 @@ def test_every_list_of_settings_and_columns_is_the_table_s():
     named = [w for w in re.findall(r"\b[a-z][a-z0-9_]*\b", block) if w in columns]
     assert list(dict.fromkeys(named)) == columns  # in order, each at its first mention
     assert "lifetime" in (ROOT / "octave" / "vorlane_frames.m").read_text("utf-8")
+
+
+def test_no_front_end_includes_an_engine_header():
+    # The front ends reach the core through vorlane/vorlane.h alone; the
+    # engine's headers are the core's business.
+    engine = {path.name for path in (ROOT / "engine").glob("*.h")}
+    for folder, pattern in [("python", "*.cpp"), ("python", "*.h"), ("web/module", "*.cpp"), ("octave", "*.cpp"),
+                            ("octave", "*.h")]:
+        for source in (ROOT / folder).glob(pattern):
+            included = set(re.findall(r'#include "([^"]+)"', source.read_text("utf-8")))
+            assert included & engine == set(), source
+    for folder in ["web/module", "octave"]:
+        for source in (ROOT / folder).glob("*.cpp"):
+            core = set(re.findall(r'#include "([^"]+)"', source.read_text("utf-8"))) - {"mex.h"}
+            assert {name for name in core if not name.startswith("vorlane/")} <= {"mex_call.h", "picture_arrays.h"}, source
+
+
+def test_frames_larger_than_any_memory_are_refused_before_drawing():
+    # 2.5 TB: numpy refuses the array, made before the first frame is drawn.
+    with pytest.raises(MemoryError):
+        vorlane.frames(100000, canvas_width=5000, canvas_height=5000)
