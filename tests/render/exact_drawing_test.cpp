@@ -14,6 +14,7 @@
 #include "exact_lines.h"
 #include "exact_pairs.h"
 #include "frames.h"
+#include "option_parsing.h"
 #include "options.h"
 #include "pair_lifetimes.h"
 #include "seeds.h"
