@@ -1,8 +1,8 @@
 #include "stimulus.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "aperture.h"
 #include "dot_shapes.h"
@@ -534,7 +534,10 @@ void StimulusDrawer::FinishContrasts(int32_t width, int32_t height) {
   constexpr float kRound = 12582912.0f;
   constexpr int32_t kRoundBits = 0x4B400000;
   const auto byte = [&](float v) {
-    int32_t r = std::bit_cast<int32_t>(v + kRound) - kRoundBits;
+    const float sum = v + kRound;
+    int32_t r;
+    std::memcpy(&r, &sum, sizeof r);  // the sum's bits (no bit_cast in every standard library built for)
+    r -= kRoundBits;
     r = r < 0 ? 0 : r;
     r = r > 255 ? 255 : r;
     return static_cast<uint8_t>(r);

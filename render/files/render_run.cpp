@@ -71,9 +71,13 @@ constexpr double kDefaultVideoFrameRate = 60;
 // frame drawer, a file a frame or all in one stack.
 class StimulusMaker : public PictureMaker {
  public:
+  // stack_progress: where a set of one stack shows its frames' progress, or
+  // null.
   StimulusMaker(const Options& options, const SetPlan& plan, const std::string& command_line,
-                const std::vector<bool>& warn_at, std::vector<PictureNotes>& notes, const std::atomic<int>* cancel)
-      : options_(options),
+                const std::vector<bool>& warn_at, std::vector<PictureNotes>& notes, const std::atomic<int>* cancel,
+                std::ostream* stack_progress)
+      : stack_progress_(stack_progress),
+        options_(options),
         command_line_(command_line),
         frames_(options.picture, options.sequence.lifetime),
         plan_(plan),
@@ -155,6 +159,7 @@ class StimulusMaker : public PictureMaker {
               frame, [&](const char* data, size_t size) { pairs_spill_->Append(data, size); }, f, f == 0);
         }
         stack.Add(frame.picture);
+        ShowStackProgress(f + 1, p.stack);
       }
       stack.Finish();
     };
@@ -168,6 +173,16 @@ class StimulusMaker : public PictureMaker {
     }
   }
 
+  // The frames drawn of a set's only stack, as a set shows its pictures: at
+  // most a hundred times in all.
+  void ShowStackProgress(uint32_t done, uint32_t total) const {
+    if (stack_progress_ == nullptr || (done != total && uint64_t(done) * 100 / total == uint64_t(done - 1) * 100 / total))
+      return;
+    *stack_progress_ << '\r' << kProgram << ": frame " << done << " of " << total << std::flush;
+    if (done == total) *stack_progress_ << '\n';
+  }
+
+  std::ostream* stack_progress_;
   const Options& options_;
   const std::string& command_line_;
   FrameDrawer frames_;
@@ -250,7 +265,8 @@ int Jobs(const Options& options, const SetPlan& plan, bool pairs_files) {
 // file in place in set order, and its manifest line right after; written
 // counts the pictures in place.
 void DrawAndWrite(const Options& options, const SetPlan& plan, const std::string& command_line, std::ostream& err,
-                  bool show_progress, ManifestJournal* journal, LandingRecord* landing, size_t& written,
+                  bool show_progress, bool show_stack_progress, ManifestJournal* journal, LandingRecord* landing,
+                  size_t& written,
                   FileStage& stage) {
   const size_t total = plan.pictures.size();
   // The partners' warning comes once per stimulus type, from its first picture.
@@ -288,7 +304,10 @@ void DrawAndWrite(const Options& options, const SetPlan& plan, const std::string
   stage.option = "out";
   WriteSet(
       plan.pictures, set_options,
-      [&] { return std::make_unique<StimulusMaker>(options, plan, command_line, warn_at, notes, set_options.stop); },
+      [&] {
+        return std::make_unique<StimulusMaker>(options, plan, command_line, warn_at, notes, set_options.stop,
+                                               show_stack_progress ? &err : nullptr);
+      },
       [&](size_t n) {
         const size_t k = n - 1;
         written = n;
@@ -404,6 +423,8 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
   for (const Warning& warning : SettingsWarnings(options.picture, checked)) {
     err << kProgram << ": warning: " << DescribeWarning(warning, Spelling::CommandLine) << '\n';
   }
+  // A set of one long stack shows its frames instead.
+  const bool show_stack_progress = show_progress && plan.pictures.size() == 1 && plan.pictures[0].stack > 1;
   show_progress = show_progress && plan.pictures.size() > 1;
   size_t written = 0;
   const auto stopped_after = [&] {
@@ -411,7 +432,7 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
            (journal ? "; the manifest lists them" : "");
   };
   const auto interrupted = [&](int signal) {
-    if (show_progress) err << '\n';
+    if (show_progress || show_stack_progress) err << '\n';
     try {
       if (journal) journal->Finish();
     } catch (const Failure&) {
@@ -421,7 +442,7 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 128 + signal;
   };
   try {
-    DrawAndWrite(options, plan, command_line, err, show_progress, journal ? &*journal : nullptr,
+    DrawAndWrite(options, plan, command_line, err, show_progress, show_stack_progress, journal ? &*journal : nullptr,
                  landing ? &*landing : nullptr, written, stage);
     stage.option = "manifest";
     if (journal) journal->Finish();
@@ -431,7 +452,7 @@ int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostr
     // A failure that a signal brought about (a write it interrupted) is the
     // signal's.
     if (const int signal = RunInterruption::Signal().load(); signal != 0) return interrupted(signal);
-    if (show_progress) err << '\n';
+    if (show_progress || show_stack_progress) err << '\n';
     const auto* failure = dynamic_cast<const Failure*>(&e);
     if (dynamic_cast<const std::bad_alloc*>(&e)) {
       // Named by the canvas whose pictures took more than there is.

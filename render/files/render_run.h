@@ -39,7 +39,8 @@ class FixedSeedSource : public SeedSource {
 
 // Runs vorlane-render with the arguments (without the program name). A seed
 // is taken from seeds once, only when no --seed is given. Progress goes to
-// err when show_progress is set and the set has more than one picture.
+// err when show_progress is set and the set has more than one picture (its
+// pictures), or is one stack of frames (its frames).
 int RunRender(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, SeedSource& seeds,
               bool show_progress);
 

@@ -301,8 +301,10 @@ def test_the_memory_of_a_large_picture_is_given_back():
         "before = resident()\n"
         "picture = vorlane.render(canvas_width=4000, canvas_height=4000, dot_shape='gaussian', background=128, seed=1)\n"
         "del picture\n"
+        "vorlane.render(seed=2)\n"
         "print(resident() - before)\n"
     )
-    # The picture and its levels take 160 MB while it is drawn; afterwards the
-    # process holds little more than before.
+    # The picture and its levels take 160 MB while it is drawn, and the
+    # thread's drawer keeps them for a next picture of that size; once a much
+    # smaller picture follows, the process holds little more than before.
     assert int(run_python(script)) < 32 * 2**20

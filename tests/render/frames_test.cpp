@@ -121,6 +121,31 @@ TEST(FrameFiles, EachFrameFileHoldsItsFrameAndHasItsManifestLine) {
   }
 }
 
+// A set of one stack shows its frames as a set shows its pictures, the last
+// on a line of its own; a set of several stacks shows its pictures only.
+// Its pairs file, which waits on disk as the frames come, has every frame.
+TEST(FrameStacks, OneLongStackShowsItsFramesProgress) {
+  TempDir dir;
+  for (const char* extension : {".npy", ".tif"}) {
+    const auto one = RunInProcess({"--canvas-width", "40", "--canvas-height", "30", "--seed", "5", "--frames", "300",
+                                   "--out", dir / (std::string("one") + extension), "--pairs", dir / "one.csv"},
+                                  true);
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_NE(one.err.find("\rvorlane-render: frame 3 of 300"), std::string::npos) << one.err;
+    EXPECT_NE(one.err.find("\rvorlane-render: frame 300 of 300\n"), std::string::npos);
+    EXPECT_EQ(one.err.find("frame 2 of 300"), std::string::npos);  // a hundred steps at most
+    const auto rows = CsvRows(ReadAll(dir / "one.csv"));
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows.back()[0], "299");
+  }
+  const auto two = RunInProcess({"--canvas-width", "40", "--canvas-height", "30", "--seed", "5", "--frames", "3",
+                                 "--sn-ratio", "0:100:100", "--out", dir / "two{sn}.npy"},
+                                true);
+  ASSERT_EQ(two.status, 0) << two.err;
+  EXPECT_EQ(two.err.find("frame"), std::string::npos) << two.err;
+  EXPECT_NE(two.err.find("picture 2 of 2"), std::string::npos) << two.err;
+}
+
 TEST(FrameStacks, AStackHasAManifestLinePerFrameAndOnePairsFileWithAFrameColumn) {
   TempDir dir;
   const auto run = RunInProcess({"--canvas-width", "40", "--canvas-height", "30", "--seed", std::to_string(kSeed),
