@@ -125,7 +125,7 @@ TEST(FrameStacks, AStackHasAManifestLinePerFrameAndOnePairsFileWithAFrameColumn)
   TempDir dir;
   const auto run = RunInProcess({"--canvas-width", "40", "--canvas-height", "30", "--seed", std::to_string(kSeed),
                                  "--frames", "4", "--dot-shape", "disc", "--lifetime", "2", "--sn-ratio", "0:100:100",
-                                 "--out", dir / "s{sn}.npy", "--pairs", dir / "s{sn}.csv"});
+                                 "--shift-distance", "4", "--out", dir / "s{sn}.npy", "--pairs", dir / "s{sn}.csv"});
   ASSERT_EQ(run.status, 0) << run.err;
   const auto rows = CsvRows(ReadAll(dir / "manifest.csv"));
   ASSERT_GE(rows.size(), 9u);
