@@ -193,6 +193,37 @@ py::object Pairs(const py::kwargs& settings) {
   return columns;
 }
 
+// The shown dots' centres in the canvas's pixel coordinates (pixel k spans
+// k to k + 1, y down) and whether each is white: what an element array
+// draws. At pixel positions a centre is the square's (end point plus half
+// the dot size).
+py::object DotCentres(const py::kwargs& settings) {
+  const Call call = ReadSettings("dot_centres", settings);
+  const render::OnePicture drawn = Draw(call.settings, true);
+  const render::Stimulus& st = drawn.stimulus;
+  std::vector<double> rows;
+  const auto put = [&](double x, double y, bool white) { rows.insert(rows.end(), {x, y, white ? 1.0 : 0.0}); };
+  const auto p1_white = [](uint8_t c) { return c == render::kPairWhite || c == render::kPairWhiteBlack; };
+  const auto p2_white = [](uint8_t c) { return c == render::kPairWhite || c == render::kPairBlackWhite; };
+  if (render::PositionsOf(call.settings.research, call.settings.pair_style) == render::Positions::Exact) {
+    for (const render::ExactPair& p : st.exact) {
+      if (p.p1_shown) put(p.p1_x, p.p1_y, p1_white(p.polarity));
+      if (p.p2_shown) put(p.p2_x, p.p2_y, p2_white(p.polarity));
+    }
+  } else {
+    const double half = render::CheckOnePicture(call.settings).values.DotSize / 2.0;
+    for (const render::PairRecord& r : st.pairs) {
+      if (!r.drawn) continue;
+      put(r.p1_x + half, r.p1_y + half, p1_white(r.polarity));
+      put(r.p2_x + half, r.p2_y + half, p2_white(r.polarity));
+    }
+  }
+  py::array_t<double> array({py::ssize_t(rows.size() / 3), py::ssize_t(3)});
+  std::copy(rows.begin(), rows.end(), array.mutable_data());
+  if (call.return_seed) return py::make_tuple(array, drawn.seed);
+  return array;
+}
+
 // A count of frames: a Python int from 1 to kMaxFrames.
 uint32_t FrameCount(const std::string& function, const py::handle& n) {
   if (py::isinstance<py::bool_>(n) || !PyIndex_Check(n.ptr())) {
@@ -350,7 +381,7 @@ Takes render()'s settings and lifetime=L: each pair lives L frames, then a new
 pair takes its place at a new place, lives staggered so that about one pair in
 L is replaced every frame; each pair keeps its role (signal or noise) for the
 whole sequence. Needs pairs at exact positions (disc or gaussian dots, or
-positions="exact") and no min_distance. return_seed=True returns (frames,
+positions="exact"); a renewed pair keeps a min_distance from the living ones. return_seed=True returns (frames,
 seed). Draws without holding the GIL.)";
 
 constexpr const char* kStreamDoc = R"(stream(n=None, **settings) -> iterator of numpy.ndarray
@@ -427,4 +458,8 @@ PYBIND11_MODULE(vorlane, m) {
       .def("close", &python::Stream::Close);
   m.def("stream", &python::MakeStream, python::kStreamDoc, py::arg("n") = py::none());
   m.def("pairs", &python::Pairs, python::kPairsDoc);
+  m.def("dot_centres", &python::DotCentres,
+        "dot_centres(**settings) -> numpy.ndarray\n\nThe shown dots of render()'s picture of the same settings, one row "
+        "each: x, y (the dot's exact centre in pixels, pixel k spanning k to k + 1, y down) and 1.0 for a white dot, "
+        "0.0 for a black one. return_seed=True returns (centres, seed).");
 }
