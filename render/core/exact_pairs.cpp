@@ -147,8 +147,10 @@ double CentralRadius(const ExactLayout& layout) {
 double CentralHole(const ExactLayout& layout) { return CentralRadius(layout) + HalfShift(layout); }
 
 double CentreSpacing(const ExactLayout& layout) {
+  // One spacing for every type (the hyperbolic pattern's turn of a quarter
+  // shift at most included), so that no type packs its dots closer.
   const double h = HalfShift(layout);
-  return layout.research.min_distance + 2 * h + (layout.type == kHyperbolic ? h / 2 : 0);
+  return layout.research.min_distance + 2 * h + h / 2;
 }
 
 double MaxMinDistanceDensity(const ExactLayout& layout) {

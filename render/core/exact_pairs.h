@@ -83,8 +83,8 @@ double CentralRadius(const ExactLayout& layout);
 double CentralHole(const ExactLayout& layout);
 
 // The distance kept between pair centres for the minimum distance: it, plus
-// the shift (and a quarter shift more for the hyperbolic pattern, whose
-// pairs' angle about the centre moves with their own).
+// the shift and a quarter shift more (a hyperbolic pair's angle about the
+// centre moves with its own by up to an eighth of a shift), for every type.
 double CentreSpacing(const ExactLayout& layout);
 // The most dots per square pixel the minimum distance holds: pair centres
 // cover at most 40 % of the plane with discs of half the centre spacing (a

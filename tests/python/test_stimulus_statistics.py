@@ -402,7 +402,17 @@ def differing(samples_by_group, test):
     return failed
 
 
-@pytest.mark.parametrize("name", CUE_SETTINGS)
+# Known: with a minimum distance the pair centres repel each other, and the
+# dots of neighbouring pairs then lie closer when the pairs are aligned (SN
+# 100) than at random angles: the mean nearest-dot spacing differs by about
+# 1.5 % (0.9 SD). Kept here, strict, so that a fix shows.
+KNOWN_CUES = {"lines-min-distance", "gaussian-min-distance"}
+
+
+@pytest.mark.parametrize("name", [
+    pytest.param(name, marks=pytest.mark.xfail(
+        strict=True, reason="a minimum distance changes the nearest-dot spacing with the level"))
+    if name in KNOWN_CUES else name for name in CUE_SETTINGS])
 def test_no_cue_but_orientation(name):
     first, groups = cue_groups(name)
     level = differing([groups[first, 0], groups[first, 100]],

@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"--frames", "3", "--lifetime", "2", "--out", "@a.npy"}, 1, "needs pairs at exact positions"},
         Refusal{{"--frames", "3", "--dot-shape", "disc", "--min-distance", "5", "--out", "@a.npy"},
                 1,
-                "--min-distance: 5 pixels keeps spiral pairs' centres 15 pixels apart, which holds at most 0.00452 "
+                "--min-distance: 5 pixels keeps spiral pairs' centres 17.5 pixels apart, which holds at most 0.00332 "
                 "dots per square pixel; 0.02 are asked"},
         Refusal{{"--frames", "3", "--out", "@a.npy", "--pairs", "@p{frame}.csv"}, 2, "a stack's pairs file"},
         Refusal{{"--frames", "0", "--out", "@a.npy"}, 2, "a whole number of frames from 1 to 100000"},
