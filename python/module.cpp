@@ -196,6 +196,21 @@ py::object Pairs(const py::kwargs& settings) {
   return columns;
 }
 
+// The shown dots' centres, as an array of rows x, y, white (1.0 or 0.0).
+py::object DotCentres(const py::kwargs& settings) {
+  const Call call = ReadSettings("dot_centres", settings);
+  const api::DotCentres drawn = Drawing(call, [&] { return api::DrawDotCentres(call.call); });
+  py::array_t<double> array({py::ssize_t(drawn.x.size()), py::ssize_t(3)});
+  double* out = array.mutable_data();
+  for (size_t k = 0; k < drawn.x.size(); ++k) {
+    out[3 * k] = drawn.x[k];
+    out[3 * k + 1] = drawn.y[k];
+    out[3 * k + 2] = drawn.white[k];
+  }
+  if (call.return_seed) return py::make_tuple(array, drawn.seed);
+  return array;
+}
+
 // A count of frames: a Python int (not a bool), as the frames option takes it.
 api::Value FrameCount(const std::string& function, const py::handle& n) {
   if (py::isinstance<py::bool_>(n) || IsNumpyBool(n) || !PyIndex_Check(n.ptr())) {
@@ -372,7 +387,7 @@ Takes render()'s settings and lifetime=L: each pair lives L frames, then a new
 pair takes its place at a new place, lives staggered so that about one pair in
 L is replaced every frame; each pair keeps its role (signal or noise) for the
 whole sequence. Needs pairs at exact positions (disc or gaussian dots, or
-positions="exact") and no min_distance. return_seed=True returns (frames,
+positions="exact"); a renewed pair keeps a min_distance from the living ones. return_seed=True returns (frames,
 seed). Draws without holding the GIL.)";
 
 constexpr const char* kStreamDoc = R"(stream(n=None, **settings) -> iterator of numpy.ndarray
@@ -468,4 +483,8 @@ PYBIND11_MODULE(vorlane, m) {
       .def("close", &python::Stream::Close);
   m.def("stream", &python::MakeStream, python::kStreamDoc, py::arg("n") = py::none());
   m.def("pairs", &python::Pairs, pairs_doc.c_str());
+  m.def("dot_centres", &python::DotCentres,
+        "dot_centres(**settings) -> numpy.ndarray\n\nThe shown dots of render()'s picture of the same settings, one row "
+        "each: x, y (the dot's exact centre in pixels, pixel k spanning k to k + 1, y down) and 1.0 for a white dot, "
+        "0.0 for a black one. return_seed=True returns (centres, seed).");
 }

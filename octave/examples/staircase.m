@@ -9,8 +9,11 @@
 %   right arrow: hyperbolic). Two correct answers in a row lower the
 %   coherence by a step, a wrong one raises it (a 2-down 1-up staircase,
 %   which converges on 71% correct). Each picture is drawn by vorlane_render
-%   from a seed of its own, kept in the trial's record, so every stimulus
-%   shown can be drawn again.
+%   at exact positions (the signal level changes nothing but orientations)
+%   from a seed of its own, derived from the first by vorlane_seeds and kept
+%   in the trial's record, so every stimulus shown can be drawn again. At
+%   the end it prints the threshold estimate: the mean coherence at the last
+%   six reversals (all of them, when fewer).
 %
 %   Options, as name-value pairs:
 %     'trials'    number of trials (default 40)
@@ -22,8 +25,9 @@
 %     'observer'  'keyboard' (default): the answer is a key press;
 %                 'simulated': a model observer answers, whose chance of being
 %                 right grows with the coherence (threshold 25%)
-%     'seed'      seed of the first picture; trial k uses seed + k - 1
-%                 (default 1)
+%     'seed'      the seed the trials' seeds are derived from: trial k uses
+%                 vorlane_seeds(seed, trials)(k) (default 1). Never seed + k:
+%                 neighbouring seeds draw dots that move by a fixed step.
 %
 %   Returns one record per trial: coherence, stimulus, seed, answer, correct.
 %
@@ -36,7 +40,9 @@ function trials = staircase(varargin)
   end
   stimuli = {'spiral', 'hyperbolic'};
   settings = {'canvas_width', 400, 'canvas_height', 400, 'field', 'circular', 'background', 128, ...
-              'dot_shape', 'gaussian', 'dot_size', 4, 'polarity', 'mixed'};
+              'dot_shape', 'gaussian', 'dot_size', 4, 'polarity', 'mixed', 'positions', 'exact', ...
+              'coherence_rule', 'exact'};
+  seeds = vorlane_seeds(options.seed, options.trials);
 
   screen = [];
   if options.display
@@ -49,7 +55,7 @@ function trials = staircase(varargin)
   trials = struct('coherence', {}, 'stimulus', {}, 'seed', {}, 'answer', {}, 'correct', {});
   for k = 1:options.trials
     stimulus = stimuli{1 + (rand() < 0.5)};
-    seed = options.seed + k - 1;
+    seed = seeds(k);
     picture = vorlane_render(settings{:}, 'stimulus', stimulus, 'sn_ratio', round(coherence), 'seed', seed);
     if ~isempty(screen)
       show(screen, picture);
@@ -74,6 +80,22 @@ function trials = staircase(varargin)
       correct_in_a_row = 0;
     end
   end
+  printf('threshold estimate: %.1f%% coherence\n', threshold(trials));
+end
+
+function estimate = threshold(trials)
+  % The coherence at each reversal (a step against the last step's
+  % direction), averaged over the last six.
+  levels = [trials.coherence];
+  steps = diff(levels);
+  steps = steps(steps ~= 0);
+  moved = find(diff(levels) ~= 0);
+  turns = find(diff(sign(steps)) ~= 0);
+  reversals = levels(moved(turns) + 1);
+  if isempty(reversals)
+    reversals = levels(end);
+  end
+  estimate = mean(reversals(max(1, end - 5):end));
 end
 
 function screen = open_screen()

@@ -139,22 +139,18 @@ void PlaceAt(const ExactLayout& layout, const Region& g, double mx, double my, E
 }  // namespace
 
 double CentralRadius(const ExactLayout& layout) {
-  const double h = HalfShift(layout), inner = layout.research.aperture_inner;
-  switch (layout.type) {
-    case kParallel: return inner > 0 ? inner + h : 0;
-    case kHyperbolic: return std::max(inner + h, 4 * h);
-    default: return inner + h;
-  }
+  // One radius for every type, so that no type shows more dots than another.
+  const double h = HalfShift(layout);
+  return std::max(layout.research.aperture_inner + h, 4 * h);
 }
 
-double CentralHole(const ExactLayout& layout) {
-  const double central = CentralRadius(layout);
-  return central > 0 ? central + HalfShift(layout) : 0;
-}
+double CentralHole(const ExactLayout& layout) { return CentralRadius(layout) + HalfShift(layout); }
 
 double CentreSpacing(const ExactLayout& layout) {
+  // One spacing for every type (the hyperbolic pattern's turn of a quarter
+  // shift at most included), so that no type packs its dots closer.
   const double h = HalfShift(layout);
-  return layout.research.min_distance + 2 * h + (layout.type == kHyperbolic ? h / 2 : 0);
+  return layout.research.min_distance + 2 * h + h / 2;
 }
 
 double MaxMinDistanceDensity(const ExactLayout& layout) {

@@ -24,8 +24,14 @@
 //    hyperbolic pair's angle about the centre is therefore drawn from the
 //    density 1 - 2 (h / r)^2 cos(4 a + 2 theta) (h half the shift, r its
 //    radius, a its angle about the centre, theta its own angle), which
-//    cancels the mirror's four lobes of density to within (h / r)^4; its
-//    central radius is at least twice the shift, where that is below 0.4 %.
+//    cancels the mirror's four lobes of density to within (h / r)^4. The
+//    central radius is at least twice the shift, where that is below 0.4 %,
+//    for every type alike.
+//  - Within half a shift of each edge (the central hole's and the outer
+//    one's), the density against the radius follows the orientations: pairs
+//    along the edge keep both dots a little inside it, pairs across it
+//    reach it. That band is the price of never showing a dot without its
+//    partner; a soft edge (--aperture-edge) of a shift or more fades it.
 //  - With a minimum distance, the centres are a Poisson-disc sample (thrown
 //    one by one, each kept when it is far enough from those kept before)
 //    with a radius that keeps any two pairs' dots apart at every
@@ -69,15 +75,16 @@ struct ExactLayout {
   ResearchOptions research;
 };
 
-// How close a pair's centre comes to the canvas's centre.
+// How close a pair's centre comes to the canvas's centre: the inner
+// aperture plus half the shift, and at least twice the shift.
 double CentralRadius(const ExactLayout& layout);
 // The radius within which the dots' density differs from the rest (0 when
 // it never does): the central radius plus half the shift.
 double CentralHole(const ExactLayout& layout);
 
 // The distance kept between pair centres for the minimum distance: it, plus
-// the shift (and a quarter shift more for the hyperbolic pattern, whose
-// pairs' angle about the centre moves with their own).
+// the shift and a quarter shift more (a hyperbolic pair's angle about the
+// centre moves with its own by up to an eighth of a shift), for every type.
 double CentreSpacing(const ExactLayout& layout);
 // The most dots per square pixel the minimum distance holds: pair centres
 // cover at most 40 % of the plane with discs of half the centre spacing (a

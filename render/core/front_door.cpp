@@ -165,6 +165,41 @@ Pairs DrawPairs(const Call& call) {
   });
 }
 
+DotCentres DrawDotCentres(const Call& call) {
+  return Guard(call.spelling, [&] {
+    const render::PictureSettings settings = render::SettingsOfKeywords(call.keywords);
+    return SizedDraw(settings, call.spelling, [&] {
+      const render::OnePicture drawn = render::DrawOnePicture(settings, true, call.cancel);
+      const render::Stimulus& stimulus = drawn.stimulus;
+      DotCentres centres;
+      centres.seed = drawn.seed;
+      centres.warnings = Spelled(drawn.warnings, call.spelling);
+      const auto put = [&](double x, double y, bool white) {
+        centres.x.push_back(x);
+        centres.y.push_back(y);
+        centres.white.push_back(white ? 1 : 0);
+      };
+      const auto p1_white = [](uint8_t c) { return c == render::kPairWhite || c == render::kPairWhiteBlack; };
+      const auto p2_white = [](uint8_t c) { return c == render::kPairWhite || c == render::kPairBlackWhite; };
+      if (render::PositionsOf(settings.research, settings.pair_style) == render::Positions::Exact) {
+        for (const render::ExactPair& p : stimulus.exact) {
+          if (p.p1_shown) put(p.p1_x, p.p1_y, p1_white(p.polarity));
+          if (p.p2_shown) put(p.p2_x, p.p2_y, p2_white(p.polarity));
+        }
+      } else {
+        // An end point is the top-left corner of its dot's square.
+        const double half = render::CheckOnePicture(settings).values.DotSize / 2.0;
+        for (const render::PairRecord& r : stimulus.pairs) {
+          if (!r.drawn) continue;
+          put(r.p1_x + half, r.p1_y + half, p1_white(r.polarity));
+          put(r.p2_x + half, r.p2_y + half, p2_white(r.polarity));
+        }
+      }
+      return centres;
+    });
+  });
+}
+
 std::vector<std::string> PolarityWords() {
   std::vector<std::string> words;
   for (uint8_t code = 0; code < 4; ++code) words.emplace_back(render::PolarityWord(code));

@@ -20,7 +20,7 @@ cases = [cases, {
   {'viewing_distance', '57cm', 'screen_width', '53cm', 'screen_pixels', 1920, 'canvas_width', '10deg', ...
    'canvas_height', '8deg', 'dot_shape', 'gaussian', 'dot_size', '0.1deg', 'shift_distance', '0.3deg'}
   {'polarity', 'opposite', 'contrast', '0.5', 'dot_shape', 'disc', 'dot_size', 4, 'stimulus', 'hyperbolic', ...
-   'min_distance', 3}
+   'min_distance', 3, 'block_size_x', 24, 'block_size_y', 24}
   {'canvas_width', 123, 'canvas_height', 77, 'block_size_x', 7, 'block_size_y', '$5', 'dot_size', 3}
   % Sizes whose edges are not whole blocks of 16 (a pixel count of whole
   % doubles, and an odd one), from the engine's picture and from grey levels.

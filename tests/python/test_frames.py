@@ -152,7 +152,7 @@ def test_pairs_live_their_frames_in_place_with_an_exact_signal_count(renderer, t
     # its place for exactly 4 frames (the first ones fewer, staggered), and
     # every frame has round-half-even(drawn * 30 / 100) signal pairs.
     lifetime, count = 4, 16
-    done = renderer("--canvas-width=120", "--canvas-height=90", "--seed=77", "--dot-shape=disc", "--sn-ratio=30",
+    done = renderer("--canvas-width=140", "--canvas-height=120", "--seed=77", "--dot-shape=disc", "--sn-ratio=30",
                     "--coherence-rule=exact", f"--lifetime={lifetime}", f"--frames={count}",
                     f"--out={tmp_path / 's.npy'}", f"--pairs={tmp_path / 'p.csv'}",
                     f"--manifest={tmp_path / 'manifest.csv'}")

@@ -7,6 +7,8 @@ import re
 import numpy
 import pytest
 
+import vorlane
+
 README = pathlib.Path(__file__).resolve().parents[2] / "README.md"
 
 
@@ -32,10 +34,30 @@ def test_the_examples_are_the_staircase_the_conversions_and_psychopy():
 def test_the_staircase_runs():
     staircase = python_blocks()[0]
     scope = {}
-    assert run(staircase, scope).startswith("last levels:")
+    printed = run(staircase, scope)
+    assert printed.startswith("last levels:")
+    threshold = float(re.search(r"threshold estimate: ([0-9.]+)", printed).group(1))
+    assert 0 < threshold < 60
     log = scope["log"]
     assert len(log) == 60
-    assert all(0 <= sn <= 100 and 0 <= seed <= 0xFFFFFFFF for _, sn, seed, _ in log)
+    # Derived seeds, all different, at exact positions.
+    assert [seed for _, _, seed, _ in log] == vorlane.seeds(36000000, 60)
+    assert scope["settings"]["positions"] == "exact"
+
+
+def test_the_first_threshold_set_is_drawn_at_exact_positions(renderer, tmp_path):
+    text = README.read_text(encoding="utf-8")
+    section = text[text.index("### A full coherence-threshold set"):]
+    command = re.search(r"build/render/vorlane-render (.*?)\n```", section, re.S).group(1)
+    args = [arg.strip("'") for arg in command.replace("\\\n", " ").split()]
+    assert "--positions" in args and args[args.index("--positions") + 1] == "exact"
+    # The README's command with fewer levels and repeats, into a folder here.
+    args[args.index("--sn-ratio") + 1] = "0:100:100"
+    args[args.index("--repeat") + 1] = "2"
+    args[args.index("--out") + 1] = str(tmp_path / "{stimulus}_sn{sn}_{n}.png")
+    done = renderer(*args)
+    assert done.returncode == 0, done.stderr
+    assert "vary in mean luminance" not in done.stderr
 
 
 @pytest.mark.parametrize(
@@ -50,7 +72,7 @@ def test_the_staircase_runs():
 )
 def test_the_psychopy_conversions_redraw_the_picture(settings, levels):
     staircase, conversions, _ = python_blocks()[:3]
-    scope = {"settings": settings, "seed": 21}
+    scope = {"settings": dict(settings, positions="pixels"), "seed": 21}
     exec(compile("import vorlane", "README", "exec"), scope)
     run(conversions, scope)
     picture, image, xys, colors = (scope[name] for name in ("picture", "image", "xys", "colors"))
@@ -84,3 +106,23 @@ def test_every_file_the_code_guide_names_exists():
     assert len(names) > 60
     missing = [n for n in names if not any((root / folder / n).is_file() for folder in folders)]
     assert missing == []
+
+
+def test_the_psychopy_conversion_puts_every_element_on_its_dot():
+    # With the README's own settings (Gaussian dots at exact positions, mixed
+    # polarity on grey): each element's centre is the exact centre of a shown
+    # dot, so the picture there lies on its colour's side of the background,
+    # but where a dot of the other colour overlaps it.
+    staircase, conversions, _ = python_blocks()[:3]
+    scope = {}
+    run(staircase, scope)
+    run(conversions, scope)
+    picture, xys, colors = (scope[name] for name in ("picture", "xys", "colors"))
+    height, width = picture.shape
+    columns = numpy.floor(xys[:, 0] + width / 2).astype(int)
+    rows = numpy.floor(height / 2 - xys[:, 1]).astype(int)
+    assert len(xys) > 1000 and ((columns >= 0) & (columns < width) & (rows >= 0) & (rows < height)).all()
+    level = picture[rows, columns].astype(float) - 128
+    assert (numpy.sign(level) == colors[:, 0]).mean() > 0.9
+    pairs = vorlane.pairs(**scope["trial_settings"])
+    assert len(xys) == int(pairs["p1_shown"].sum() + pairs["p2_shown"].sum())

@@ -83,3 +83,49 @@ def test_the_report_goes_beside_the_manifest_by_default(renderer, tmp_path):
     done = report(str(manifest))
     assert done.returncode == 0, done.stderr
     assert all((tmp_path / "set" / "report" / name).exists() for name in PLOTS + ("summary.csv", "summary.txt"))
+
+
+def check_set(renderer, folder, *options):
+    folder.mkdir()
+    canvas = [] if any(o.startswith("--canvas") for o in options) else ["--canvas-width=160", "--canvas-height=160"]
+    done = renderer(*canvas, "--sn-ratio=0:100:100", "--repeat=14", "--seed=41",
+                    f"--out={folder}/{{stimulus}}_{{sn}}_{{n}}.png", f"--pairs={folder}/{{stimulus}}_{{sn}}_{{n}}.csv",
+                    *options)
+    assert done.returncode == 0, done.stderr
+    return folder / "manifest.csv"
+
+
+def test_check_flags_the_mean_level_of_lines_on_pixels(renderer, tmp_path):
+    # Lines on whole pixels: the ink of a parallel pattern at phi 0 is that of
+    # horizontal runs, about a tenth off the noise's.
+    manifest = check_set(renderer, tmp_path / "set", "--stimulus=parallel", "--style=lines", "--phi=0")
+    done = report(str(manifest), "--out", str(tmp_path / "report"), "--check")
+    assert done.returncode == 3, done.stdout + done.stderr
+    assert "mean level (parallel SN 0 vs 100" in done.stderr
+    assert (tmp_path / "report" / "check.txt").read_text().count("smallest detectable") >= 19  # every measure
+
+
+def test_check_flags_pairs_dropped_with_the_level(renderer, tmp_path):
+    # A fixture of the old minimum distance, which dropped more pairs at SN 0
+    # than at SN 100: a twentieth of the SN-0 pictures' pairs left out of their
+    # pairs files.
+    manifest = check_set(renderer, tmp_path / "set", "--stimulus=spiral", "--dot-shape=gaussian")
+    for path in (tmp_path / "set").glob("spiral_0_*.csv"):
+        lines = path.read_text().splitlines()
+        path.write_text("\n".join(lines[:1] + [line for k, line in enumerate(lines[1:]) if k % 20]) + "\n")
+    done = report(str(manifest), "--out", str(tmp_path / "report"), "--check")
+    assert done.returncode == 3, done.stdout + done.stderr
+    assert "pairs drawn (spiral SN 0 vs 100" in done.stderr and "dots shown" in done.stderr
+
+
+def test_check_passes_the_readme_degree_set(renderer, tmp_path):
+    # The README's set in degrees, two levels and 14 dot fields of each type.
+    manifest = check_set(renderer, tmp_path / "set", "--pixels-per-degree=40", "--canvas-width=12deg",
+                         "--canvas-height=12deg", "--block-size-x=0.25deg", "--block-size-y=0.25deg",
+                         "--dot-size=0.1deg", "--shift-distance=0.25deg", "--phi=90", "--background=128",
+                         "--polarity=mixed", "--dot-shape=gaussian", "--aperture-inner=1.5deg",
+                         "--aperture-edge=0.5deg", "--fixation=0.2deg", "--coherence-rule=exact",
+                         "--stimulus=spiral,parallel")
+    done = report(str(manifest), "--out", str(tmp_path / "report"), "--check")
+    assert done.returncode == 0, done.stdout + done.stderr
+    assert "no measure differs" in done.stdout

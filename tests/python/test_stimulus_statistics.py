@@ -15,7 +15,7 @@ import math
 
 import numpy
 import pytest
-from scipy import stats
+from scipy import spatial, stats
 
 import vorlane
 
@@ -30,11 +30,12 @@ SETTINGS = {
                     fixation="0.2deg", coherence_rule="exact"),
     "gaussian-defaults": dict(dot_shape="gaussian"),
 }
-# Per setting: canvas side, field radius (height / 2), central radius (the
-# inner aperture or half the shift, whichever is larger), shift, phi.
+# Per setting: canvas side, field radius (height / 2), central hole (the
+# manifest's central_hole: the inner aperture plus the shift, or two and a
+# half shifts, whichever is larger), inner aperture, shift, phi.
 GEOMETRY = {
-    "degrees": dict(side=480, radius=240.0, central=60.0, shift=10.0, phi=90.0),
-    "gaussian-defaults": dict(side=600, radius=300.0, central=5.0, shift=10.0, phi=60.0),
+    "degrees": dict(side=480, radius=240.0, central=70.0, inner=60.0, shift=10.0, phi=90.0),
+    "gaussian-defaults": dict(side=600, radius=300.0, central=25.0, inner=0.0, shift=10.0, phi=60.0),
 }
 TYPES = ("spiral", "parallel", "hyperbolic")
 LEVELS = (0, 100)
@@ -56,9 +57,11 @@ MEASURES = 20
 
 
 def radial_edges(g):
-    """17 bins from the central radius to the field's edge: four of half a
-    shift at each end, where a fault of the geometry would show, nine between."""
-    c, r, h = g["central"], g["radius"], g["shift"] / 2
+    """17 bins from the central hole to a shift inside the field's edge (pairs
+    are drawn whole: within half a shift of an edge the density against the
+    radius follows the orientations): four of half a shift at each end, where
+    a fault of the geometry would show, nine between."""
+    c, r, h = g["central"], g["radius"] - g["shift"], g["shift"] / 2
     inner = [c + k * h for k in range(5)]
     outer = [r - k * h for k in range(4, -1, -1)]
     return numpy.concatenate([inner[:-1], numpy.linspace(inner[-1], outer[0], 10)[:-1], outer])
@@ -131,10 +134,12 @@ class Group:
             self.place_squares += (places ** 2).sum(axis=0)
             self.place_count += len(places)
             x, y, shown = all_places(columns)
+            # Whole pairs, inside the annulus: no dot hidden, none outside it,
+            # none beyond it around a point 0.05 px off (dots reach the edges).
             for dx, dy in ((0, 0), (0.05, 0), (0, 0.05)):
                 rr = numpy.hypot(x - centre - dx, y - centre - dy)
-                inside = (rr >= g["central"]) & (rr <= g["radius"])
-                self.misplaced[dx, dy] = self.misplaced.get((dx, dy), 0) + int((inside != shown).sum())
+                inside = (rr >= g["inner"]) & (rr <= g["radius"])
+                self.misplaced[dx, dy] = self.misplaced.get((dx, dy), 0) + int((~inside | ~shown).sum())
             both = columns["p1_shown"] & columns["p2_shown"]
             ray = ray_angle(columns, centre)
             seen = orientation(columns)
@@ -188,8 +193,8 @@ def test_pattern_aperture_and_fixation_are_centred_on_the_canvas(name):
     sd = numpy.sqrt(sum(d.place_squares for d in drawn) / n - mean ** 2)
     z = (mean - centre) / (sd / math.sqrt(n))
     assert (numpy.abs(z) < stats.norm.isf(ALPHA / 4)).all(), f"mean place {mean}, centre {centre}, z {z}"
-    # The aperture: every dot is shown exactly when its place lies in the
-    # annulus around the canvas's centre; around a point 0.05 px off, it is not.
+    # The aperture: every dot is shown and lies in the annulus around the
+    # canvas's centre; around a point 0.05 px off, some do not.
     misplaced = {k: sum(d.misplaced[k] for d in drawn) for k in ((0, 0), (0.05, 0), (0, 0.05))}
     assert misplaced[0, 0] == 0, misplaced
     assert misplaced[0.05, 0] > 0 and misplaced[0, 0.05] > 0, misplaced
@@ -233,7 +238,7 @@ def test_noise_orientations_are_uniform(name, stimulus):
     # The turns are whole degrees 0..179: uniform means no mean axis (the
     # doubled angles' resultant, Rayleigh) and equal counts in 18 bins of ten
     # whole degrees each. With some 500,000 noise pairs a group, both detect a
-    # resultant length, or a bin's share off by, about 0.3 % of uniform.
+    # resultant length, or a bin's share off by, about 0.35 % of uniform.
     turn = groups(name)[stimulus, 0].noise_turn
     n = len(turn)
     assert n > 100000
@@ -242,7 +247,10 @@ def test_noise_orientations_are_uniform(name, stimulus):
     rayleigh_p = math.exp(-n * resultant ** 2)  # large-sample Rayleigh test
     counts = numpy.bincount((numpy.rint(turn).astype(int) % 180) // 10, minlength=18)
     chi2_p = stats.chisquare(counts).pvalue
-    assert rayleigh_p >= ALPHA / 2 and chi2_p >= ALPHA / 2, f"Rayleigh p {rayleigh_p:.3g}, chi-square p {chi2_p:.3g}"
+    # Two tests in each of the 6 cases: Bonferroni over the 12.
+    cases = 2 * len(SETTINGS) * len(TYPES)
+    assert rayleigh_p >= ALPHA / cases and chi2_p >= ALPHA / cases, (
+        f"Rayleigh p {rayleigh_p:.3g}, chi-square p {chi2_p:.3g}")
 
 
 def repeated_step_share(frames):
@@ -269,7 +277,10 @@ def dot_places(settings, seeds):
         columns = vorlane.pairs(**settings, seed=int(seed))
         frames.append(numpy.column_stack([numpy.floor(columns["dot_x"]), numpy.floor(columns["dot_y"])]).astype(
             numpy.int64))
-    return frames
+    # At exact positions the count of pairs varies from picture to picture:
+    # the first pairs of each, as many as the fewest.
+    fewest = min(len(f) for f in frames)
+    return [f[:fewest] for f in frames]
 
 
 @pytest.mark.parametrize("positions", ["pixel", "exact"])
@@ -292,3 +303,139 @@ def test_consecutive_set_seeds_share_no_steps(positions):
         consecutive = repeated_step_share(dot_places(settings, range(SEED, SEED + 60)))
         assert numpy.median(consecutive) > 4 * numpy.median(at_random)
         assert stats.mannwhitneyu(consecutive, at_random, alternative="greater").pvalue < ALPHA
+
+
+# ---- No cue but orientation, for every style and option -------------------
+#
+# For each configuration, 60 pictures per group (seeds of their own, derived
+# from SEED): SN 0 and SN 100 of one type, and SN 0 of the other two. Per
+# picture: the mean level, the dots shown, the pairs drawn, the mean distance
+# from each shown dot to its nearest neighbour, the density of dots in eight
+# sectors of a ring just beyond the central hole (where a density of the
+# pairs' map would show as lobes), and the radially averaged power spectrum
+# in six octave bands. SN 0 against SN 100: Mann-Whitney; the three types at
+# SN 0: Kruskal-Wallis; each at p < 0.001 / (the measures compared)
+# (Bonferroni). Power: with 60 pictures a group, Mann-Whitney at that level
+# (about 5e-5) detects, with 80 % power, a shift of 0.95 standard deviations
+# of the measure between SN 0 and SN 100 (t-test equivalent, efficiency
+# 0.955); the audit's cues were 2 to 46 SD (lines, min-distance) and 0.7 SD
+# in a sector (hyperbolic lobes, found here as a change of 20 % or more in a
+# sector's density, which the spreading removes to within 0.4 %).
+CUE_PICTURES = 60
+SMALL = dict(canvas_width=300, canvas_height=300)
+CUE_SETTINGS = {
+    "lines": dict(SMALL, style="lines", positions="exact", background=128, contrast=0.5),
+    "squares": dict(SMALL, dot_shape="square", positions="exact", background=128, polarity="mixed"),
+    "discs": dict(SMALL, dot_shape="disc", dot_size=3),
+    "gaussian": dict(SMALL, dot_shape="gaussian"),
+    "lines-min-distance": dict(SMALL, style="lines", positions="exact", block_size_x=22, block_size_y=22,
+                               min_distance=2),
+    "gaussian-min-distance": dict(SMALL, dot_shape="gaussian", block_size_x=22, block_size_y=22, min_distance=2),
+    "hyperbolic-defaults": dict(dot_shape="gaussian"),
+    "hyperbolic-degrees": SETTINGS["degrees"],
+}
+FIRST_TYPE = {"hyperbolic-defaults": "hyperbolic", "hyperbolic-degrees": "hyperbolic"}
+BANDS = 6
+
+
+def power_bands(picture):
+    """Log power of the picture's contrast in six octave bands of radial
+    frequency, from 1/64 to the Nyquist frequency."""
+    rows, cols = picture.shape
+    spectrum = numpy.abs(numpy.fft.fft2(picture - picture.mean())) ** 2
+    fy = numpy.fft.fftfreq(rows)[:, None]
+    fx = numpy.fft.fftfreq(cols)[None, :]
+    f = numpy.hypot(fx, fy)
+    edges = 0.5 / 2.0 ** numpy.arange(BANDS, -1, -1)
+    return [math.log(spectrum[(f >= lo) & (f < hi)].mean()) for lo, hi in zip(edges[:-1], edges[1:])]
+
+
+def cue_measures(settings, seed):
+    """The measures of one picture, by name."""
+    picture = vorlane.render(**settings, seed=int(seed)).astype(numpy.float64)
+    columns = vorlane.pairs(**settings, seed=int(seed))
+    places = shown_places(columns)
+    side = picture.shape[0]
+    centre = side / 2
+    m = {"mean level": picture.mean(), "dots shown": len(places), "pairs drawn": int(columns["drawn"].sum())}
+    if len(places) > 1:
+        distance, _ = spatial.cKDTree(places).query(places, k=2)
+        m["nearest-dot spacing"] = distance[:, 1].mean()
+    # The manifest's central_hole: twice the shift plus half of it, or the
+    # inner aperture plus the shift.
+    hole = 70.0 if settings.get("aperture_inner") else 25.0
+    dx, dy = places[:, 0] - centre, places[:, 1] - centre
+    r = numpy.hypot(dx, dy)
+    ring = (r >= hole) & (r < hole + 0.2 * side)
+    sector = ((numpy.degrees(numpy.arctan2(dy[ring], dx[ring])) % 360) // 45).astype(int)
+    for k, count in enumerate(numpy.bincount(sector, minlength=8)):
+        m[f"density sector {k}"] = count
+    for k, value in enumerate(power_bands(picture)):
+        m[f"power band {k}"] = value
+    return m
+
+
+@functools.lru_cache(maxsize=None)
+def cue_groups(name):
+    first = FIRST_TYPE.get(name, "spiral")
+    groups = [(first, 0), (first, 100)] + [(t, 0) for t in TYPES if t != first]
+    seeds = vorlane.seeds(SEED + 7 + len(name), CUE_PICTURES * len(groups))
+    result = {}
+    for k, (stimulus, sn) in enumerate(groups):
+        settings = dict(CUE_SETTINGS[name], stimulus=stimulus, sn_ratio=sn)
+        rows = [cue_measures(settings, seed) for seed in seeds[k * CUE_PICTURES:(k + 1) * CUE_PICTURES]]
+        result[stimulus, sn] = {key: numpy.array([row[key] for row in rows]) for key in rows[0]}
+    return first, result
+
+
+def differing(samples_by_group, test):
+    """The measures whose groups differ at p < 0.001 / (measures compared)."""
+    names = list(next(iter(samples_by_group)).keys())
+    failed = []
+    for name in names:
+        samples = [g[name] for g in samples_by_group]
+        if numpy.ptp(numpy.concatenate(samples)) == 0:
+            continue  # the same value in every picture
+        p = test(*samples).pvalue
+        if p < 0.001 / len(names):
+            failed.append(f"{name}: p = {p:.2g} ({', '.join(f'{s.mean():.6g}' for s in samples)})")
+    return failed
+
+
+# Known: with a minimum distance the pair centres repel each other, and the
+# dots of neighbouring pairs then lie closer when the pairs are aligned (SN
+# 100) than at random angles: the mean nearest-dot spacing differs by about
+# 1.5 % (0.9 SD). Kept here, strict, so that a fix shows.
+KNOWN_CUES = {"lines-min-distance", "gaussian-min-distance"}
+
+
+@pytest.mark.parametrize("name", [
+    pytest.param(name, marks=pytest.mark.xfail(
+        strict=True, reason="a minimum distance changes the nearest-dot spacing with the level"))
+    if name in KNOWN_CUES else name for name in CUE_SETTINGS])
+def test_no_cue_but_orientation(name):
+    first, groups = cue_groups(name)
+    level = differing([groups[first, 0], groups[first, 100]],
+                      lambda a, b: stats.mannwhitneyu(a, b, alternative="two-sided"))
+    types = differing([groups[t, 0] for t in TYPES], stats.kruskal)
+    assert not level and not types, f"SN 0 vs 100: {level}; types at SN 0: {types}"
+
+
+def test_lifetime_sequences_show_no_cue_but_orientation():
+    # 60 sequences of 6 frames a level, pairs living 3 frames: per sequence,
+    # the mean level, the power bands and the mean absolute change from frame
+    # to frame, SN 0 against SN 100 (Mann-Whitney, Bonferroni at 0.001).
+    settings = dict(SMALL, dot_shape="gaussian", lifetime=3)
+    seeds = vorlane.seeds(SEED + 99, 2 * CUE_PICTURES)
+    groups = []
+    for k, sn in enumerate((0, 100)):
+        rows = []
+        for seed in seeds[k * CUE_PICTURES:(k + 1) * CUE_PICTURES]:
+            frames = vorlane.frames(6, **settings, sn_ratio=sn, seed=int(seed)).astype(numpy.float64)
+            row = {"mean level": frames.mean(), "frame change": numpy.abs(numpy.diff(frames, axis=0)).mean()}
+            for b, value in enumerate(numpy.mean([power_bands(f) for f in frames], axis=0)):
+                row[f"power band {b}"] = value
+            rows.append(row)
+        groups.append({key: numpy.array([row[key] for row in rows]) for key in rows[0]})
+    failed = differing(groups, lambda a, b: stats.mannwhitneyu(a, b, alternative="two-sided"))
+    assert not failed, failed

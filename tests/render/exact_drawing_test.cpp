@@ -152,7 +152,7 @@ TEST(ExactDrawing, MinDistanceKeepsTheCountAndTheDistance) {
     FAIL() << "not refused";
   } catch (const OptionError& e) {
     EXPECT_EQ(e.option(), "min-distance");
-    EXPECT_NE(std::string(e.what()).find("at most 0.0045"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("at most 0.00332"), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("per square degree"), std::string::npos) << e.what();
   }
 }
@@ -204,7 +204,7 @@ TEST(ExactDrawing, ShiftBeyondTheCanvasThrowsNothing) {
 // from the living pairs in every frame.
 TEST(ExactDrawing, RenewalsAreContinuousAndKeepTheDistance) {
   const Options options = Parse({"--dot-shape", "gaussian", "--sn-ratio", "0", "--min-distance", "2",
-                                 "--block-size-x", "20", "--block-size-y", "20"});
+                                 "--block-size-x", "22", "--block-size-y", "22"});
   StimulusDrawer drawer(options.picture);
   LivingPairs living(drawer.LayoutOf({kSpiral, {"0", 0}, 0}), 99, 3);
   int whole = 0, renewed = 0;
@@ -219,7 +219,7 @@ TEST(ExactDrawing, RenewalsAreContinuousAndKeepTheDistance) {
     for (size_t a = 0; a < pairs.size(); ++a) {
       for (size_t b = a + 1; b < pairs.size(); ++b) {
         ASSERT_GE(std::hypot(pairs[a].thrown_x - pairs[b].thrown_x, pairs[a].thrown_y - pairs[b].thrown_y),
-                  2 + 10 - 1e-9)
+                  2 + 10 + 2.5 - 1e-9)
             << f;
       }
     }

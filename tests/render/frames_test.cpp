@@ -150,7 +150,7 @@ TEST(FrameStacks, AStackHasAManifestLinePerFrameAndOnePairsFileWithAFrameColumn)
   TempDir dir;
   const auto run = RunInProcess({"--canvas-width", "40", "--canvas-height", "30", "--seed", std::to_string(kSeed),
                                  "--frames", "4", "--dot-shape", "disc", "--lifetime", "2", "--sn-ratio", "0:100:100",
-                                 "--out", dir / "s{sn}.npy", "--pairs", dir / "s{sn}.csv"});
+                                 "--shift-distance", "4", "--out", dir / "s{sn}.npy", "--pairs", dir / "s{sn}.csv"});
   ASSERT_EQ(run.status, 0) << run.err;
   const auto rows = CsvRows(ReadAll(dir / "manifest.csv"));
   ASSERT_GE(rows.size(), 9u);
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"--frames", "3", "--lifetime", "2", "--out", "@a.npy"}, 1, "needs pairs at exact positions"},
         Refusal{{"--frames", "3", "--dot-shape", "disc", "--min-distance", "5", "--out", "@a.npy"},
                 1,
-                "--min-distance: 5 pixels keeps spiral pairs' centres 15 pixels apart, which holds at most 0.00452 "
+                "--min-distance: 5 pixels keeps spiral pairs' centres 17.5 pixels apart, which holds at most 0.00332 "
                 "dots per square pixel; 0.02 are asked"},
         Refusal{{"--frames", "3", "--out", "@a.npy", "--pairs", "@p{frame}.csv"}, 2, "a stack's pairs file"},
         Refusal{{"--frames", "0", "--out", "@a.npy"}, 2, "a whole number of frames from 1 to 100000"},

@@ -160,6 +160,16 @@ Pairs DrawPairs(const Call& call);
 // white-black (P1's colour first).
 std::vector<std::string> PolarityWords();
 
+// The shown dots of the picture that DrawPicture draws for the same call,
+// one each: its centre in the canvas's pixel coordinates (pixel k spans k to
+// k + 1, y down; at pixel positions the centre of the dot's square) and
+// whether it is white. What an element array (PsychoPy's, say) draws.
+struct DotCentres : Drawn {
+  std::vector<double> x, y;
+  std::vector<uint8_t> white;  // 1 white, 0 black
+};
+DotCentres DrawDotCentres(const Call& call);
+
 // ---- Frames -----------------------------------------------------------------
 
 struct FrameShape {
