@@ -32,6 +32,7 @@
 #include "pairs_file.h"
 #include "refusals.h"
 #include "picture_encoder.h"
+#include "picture_format.h"
 #include "run_registry.h"
 #include "safe_file.h"
 #include "save_target.h"
@@ -236,6 +237,12 @@ int Jobs(const Options& options, const SetPlan& plan, bool pairs_files) {
   if (pairs_files) per_worker += cell_count * 128u;
   // The scratch surface, the levels as doubles and the grey picture.
   if (options.picture.research.ChangesPicture()) per_worker += pixels * (4u + 8u + 1u);
+  // A TIFF stack holds its pages (a byte a pixel at most) until it ends,
+  // and then its file's bytes as they are written.
+  if (!plan.pictures.empty() && plan.pictures.front().stack > 0 &&
+      PictureFormatOf(plan.pictures.front().file) == PictureFormat::Tiff) {
+    per_worker += pixels * plan.pictures.front().stack * 2u;
+  }
   // Each worker's thread reserves its stack, which counts against a limit on
   // the address space.
   per_worker += ThreadStackBytes();

@@ -112,6 +112,23 @@ TEST(RenderSetFaults, JobsFitTheAddressSpaceTheProcessMayUse) {
   EXPECT_EQ(dir.Listing().size(), 41u);
 }
 
+// A TIFF stack holds its pages in memory until it ends: jobs are chosen with
+// them counted, so that stacks that fit one at a time under a limit on the
+// address space are not drawn four at once beyond it (a 160 MB stack takes
+// twice that while it is written: one fits in 1 GB, four do not).
+TEST(RenderSetFaults, JobsCountTheTiffStacksTheyHold) {
+  TempDir dir;
+  const auto run = RunProgram({"--canvas-width", "800", "--canvas-height", "800", "--block-size-x", "40",
+                               "--block-size-y", "40", "--frames", "250", "--repeat", "4", "--jobs", "4", "--seed",
+                               "1", "--out", dir / "s{n}.tif"},
+                              dir, [] {
+                                const rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
+                                ::setrlimit(RLIMIT_AS, &limit);
+                              });
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.Listing().size(), 5u);
+}
+
 // Runs the program as an ordinary user where the tests run as root.
 void AsOrdinaryUser() {
   if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
