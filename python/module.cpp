@@ -198,7 +198,7 @@ py::object Pairs(const py::kwargs& settings) {
 
 // The shown dots' centres, as an array of rows x, y, white (1.0 or 0.0).
 py::object DotCentres(const py::kwargs& settings) {
-  const Call call = ReadSettings("dot_centres", settings);
+  Call call = ReadSettings("dot_centres", settings);
   const api::DotCentres drawn = Drawing(call, [&] { return api::DrawDotCentres(call.call); });
   py::array_t<double> array({py::ssize_t(drawn.x.size()), py::ssize_t(3)});
   double* out = array.mutable_data();

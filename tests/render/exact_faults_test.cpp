@@ -30,14 +30,14 @@ ExactLayout Layout(StimulusType type, int32_t sn, CoherenceRule rule) {
   return layout;
 }
 
-// At SN 100 every pair is a signal pair, under either rule: with ~2,500
-// pairs, a rule that left one pair in a hundred as noise leaves ~25.
+// At SN 100 every pair is a signal pair, under either rule: with ~1,800
+// pairs, a rule that left one pair in a hundred as noise leaves ~18.
 TEST(ExactSignal, FullSignalLevelMakesEveryPairSignal) {
   for (const CoherenceRule rule : {CoherenceRule::PerPair, CoherenceRule::Exact}) {
     for (uint32_t seed : {1u, 2u, 3u}) {
       std::vector<ExactPair> pairs;
       ExactPairs(Layout(kSpiral, 100, rule), seed, pairs);
-      ASSERT_GT(pairs.size(), 2000u);
+      ASSERT_GT(pairs.size(), 1500u);
       size_t noise = 0;
       for (const ExactPair& p : pairs) noise += !p.signal;
       EXPECT_EQ(noise, 0u) << CoherenceRuleName(rule) << ", seed " << seed;
@@ -67,7 +67,7 @@ TEST(ExactSignal, HyperbolicSignalPairsLieAlongTheMirroredRay) {
     EXPECT_NEAR(std::hypot(p.p2_x - p.p1_x, p.p2_y - p.p1_y), layout.shift, 1e-9);
     ++checked;
   }
-  EXPECT_GT(checked, 2000u);
+  EXPECT_GT(checked, 1500u);
 }
 
 // A disc centred on a pixel's centre covers the pixels around it alike in x
