@@ -442,6 +442,12 @@ PYBIND11_MODULE(vorlane, m) {
   options.disable_function_signatures();
   m.doc() = python::kModuleDoc;
   m.attr("__version__") = api::Version();
+  // numpy's C API, looked up once here, at import. pybind11 looks it up on
+  // the first array made, in a static initialiser that imports numpy: were
+  // that first array made by two threads at once, the one initialising
+  // would give up the GIL while importing and the other, waiting for the
+  // initialiser with the GIL held, would never let it back.
+  (void)py::dtype::of<uint8_t>();
   py::register_local_exception_translator([](std::exception_ptr error) {
     try {
       if (error) std::rethrow_exception(error);

@@ -54,7 +54,7 @@ std::vector<Case> Cases() {
     cases.push_back({stimulus,
                      with({{"stimulus", s}, {"dot_shape", std::string("gaussian")}, {"pixels_per_degree", 36.5},
                            {"shift_distance", std::string("0.3deg")}, {"dot_size", std::string("0.1deg")},
-                           {"density", std::string("40/deg2")}, {"min_distance", std::string("0.05deg")}}),
+                           {"density", std::string("4/deg2")}, {"min_distance", std::string("0.05deg")}}),
                      0});
     cases.push_back({stimulus,
                      with({{"stimulus", s}, {"dot_shape", std::string("gaussian")}, {"background", int64_t{128}},

@@ -84,7 +84,7 @@ def test_every_list_of_settings_and_columns_is_the_table_s():
         assert "  --" + keyword.replace("_", "-") in help_text
     pairs_help = " ".join(help_text.split("--pairs FILE", 1)[1].split("--manifest", 1)[0].split())
     assert [c for c in re.findall(r"(\w+): ", pairs_help) if c in columns] == columns
-    readme = (ROOT / "README.md").read_text("utf-8")
+    readme = "\n".join(page.read_text("utf-8") for page in [ROOT / "README.md", *sorted((ROOT / "docs").glob("*.md"))])
     assert words_between(readme, "picture options with underscores:", ". Both") == keywords
     assert re.search(r"`(column,row,[a-z_0-9,]+)`", readme).group(1).split(",") == columns
     octave_render = (ROOT / "octave" / "vorlane_render.m").read_text("utf-8")

@@ -1,4 +1,4 @@
-"""The README's Python examples run as written, where they can run here."""
+"""The examples of the README's pages run as written, where they can run here; the code guide names real files."""
 import contextlib
 import io
 import pathlib
@@ -9,18 +9,17 @@ import pytest
 
 import vorlane
 
-README = pathlib.Path(__file__).resolve().parents[2] / "README.md"
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+DOCS = ROOT / "docs"
 
 
 def python_blocks():
-    text = README.read_text(encoding="utf-8")
-    section = text[text.index("## Stimuli at run time"):text.index("## Speed")]
-    return re.findall(r"```python\n(.*?)```", section, re.S)
+    return re.findall(r"```python\n(.*?)```", (DOCS / "python.md").read_text(encoding="utf-8"), re.S)
 
 
 def run(block, scope):
     with contextlib.redirect_stdout(io.StringIO()) as out:
-        exec(compile(block, "README", "exec"), scope)
+        exec(compile(block, "python.md", "exec"), scope)
     return out.getvalue()
 
 
@@ -46,8 +45,8 @@ def test_the_staircase_runs():
 
 
 def test_the_first_threshold_set_is_drawn_at_exact_positions(renderer, tmp_path):
-    text = README.read_text(encoding="utf-8")
-    section = text[text.index("### A full coherence-threshold set"):]
+    text = (DOCS / "render.md").read_text(encoding="utf-8")
+    section = text[text.index("## A full coherence-threshold set"):]
     command = re.search(r"build/render/vorlane-render (.*?)\n```", section, re.S).group(1)
     args = [arg.strip("'") for arg in command.replace("\\\n", " ").split()]
     assert "--positions" in args and args[args.index("--positions") + 1] == "exact"
@@ -73,7 +72,7 @@ def test_the_first_threshold_set_is_drawn_at_exact_positions(renderer, tmp_path)
 def test_the_psychopy_conversions_redraw_the_picture(settings, levels):
     staircase, conversions, _ = python_blocks()[:3]
     scope = {"settings": dict(settings, positions="pixels"), "seed": 21}
-    exec(compile("import vorlane", "README", "exec"), scope)
+    exec(compile("import vorlane", "python.md", "exec"), scope)
     run(conversions, scope)
     picture, image, xys, colors = (scope[name] for name in ("picture", "image", "xys", "colors"))
     # ImageStim's image: -1 to 1, first row at the bottom.
@@ -97,9 +96,9 @@ def test_every_file_the_code_guide_names_exists():
     # A name in backquotes that ends in a source extension is a file of the
     # tree: at the path given, or in the folder of the part of the guide that
     # names it (the engine's, the core's, ...).
-    root = README.parents[0]
-    text = README.read_text(encoding="utf-8")
-    guide = text[text.index("## A guide to the code"):text.index("## Layout")]
+    root = ROOT
+    text = (DOCS / "code.md").read_text(encoding="utf-8")
+    guide = text[:text.index("\n# Layout")]
     folders = ["", "engine", "ui", "render", "render/core", "render/files", "render/include/vorlane", "python",
                "web", "web/module", "octave", "tools", "tests/engine", "cmake", "scripts"]
     names = re.findall(r"`([\w./-]+\.(?:h|cpp|js|m|html|inc|cmake))`", guide)

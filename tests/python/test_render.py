@@ -268,7 +268,7 @@ def test_ctrl_c_interrupts_the_main_thread_alone():
     # with its picture, as Python interrupts only its main thread.
     script = (
         "import os, signal, threading, time, vorlane\n"
-        "settings = dict(canvas_width=1500, canvas_height=1500, dot_shape='gaussian', dot_size=40, background=128)\n"
+        "settings = dict(canvas_width=4000, canvas_height=4000, dot_shape='gaussian', dot_size=40, background=128)\n"
         "other = []\n"
         "def draw():\n"
         "    try:\n"
@@ -288,7 +288,7 @@ def test_ctrl_c_interrupts_the_main_thread_alone():
         "worker.join()\n"
         "print(other[0])\n"
     )
-    assert run_python(script).split("\n")[:2] == ["interrupted", "(1500, 1500)"]
+    assert run_python(script).split("\n")[:2] == ["interrupted", "(4000, 4000)"]
 
 
 def test_the_memory_of_a_large_picture_is_given_back():
