@@ -12,14 +12,17 @@
 %   with underscores, in any case: stimulus, style, field, canvas_width,
 %   canvas_height, block_size_x, block_size_y, dot_size, shift_distance, phi,
 %   sn_ratio, seed, background, polarity, contrast, dot_shape,
-%   aperture_inner, aperture_edge, fixation, orientation_jitter,
-%   coherence_rule, positions, min_distance, density, pixels_per_degree,
-%   viewing_distance, screen_width, screen_pixels (the display instead of
-%   pixels_per_degree: '57cm', '53cm', 1920), previous_type
+%   aperture_inner, aperture_outer, aperture_edge, fixation,
+%   orientation_jitter, coherence_rule, positions, min_distance, density,
+%   pixels_per_degree, viewing_distance, screen_width, screen_pixels,
+%   previous_type
 %   (vorlane-render --help describes each). A value is a real number (a whole
 %   one is a whole number: 40 and int32(40) are the same), an integer of any
 %   class, or text exactly as the renderer takes it ('$1F' is 31, lengths in
 %   degrees as '0.25deg'). Settings not given take the renderer's defaults.
+%   The display's viewing_distance, screen_width and screen_pixels ('57cm',
+%   '53cm', 1920) together give the pixels per degree in place of
+%   pixels_per_degree.
 %
 %   seed: 0 to 4294967295. Without it the seed is drawn as vorlane-render
 %   draws it; the second output is that seed as a double, and

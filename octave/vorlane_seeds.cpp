@@ -1,36 +1,31 @@
 // seeds = vorlane_seeds(seed, n): the seeds of a set's n repeats (or, with
 // 'frames', of a sequence's n frames), as vorlane-render derives them.
 // Help: vorlane_seeds.m.
-#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "frames.h"
 #include "mex.h"
 #include "mex_call.h"
-#include "seeds.h"
 
 namespace {
 
-// A whole number from low to high, or the argument is refused.
-double WholeArgument(const mxArray* value, const char* name, double low, double high) {
-  if (!mxIsNumeric(value) || mxIsComplex(value) || mxGetNumberOfElements(value) != 1) {
-    throw vorlane::mex::BadArgument(std::string(name) + " must be a number");
+// A numeric argument as the core takes it; the core checks its range.
+vorlane::api::Value NumberArgument(const mxArray* value, const char* name) {
+  vorlane::api::Value number;
+  if (!vorlane::mex::ReadNumber(value, number)) {
+    throw vorlane::mex::BadArgument(std::string(name) + " must be a real number, not " +
+                                    vorlane::mex::Described(value));
   }
-  const double v = mxGetScalar(value);
-  if (!(v >= low && v <= high) || v != std::floor(v)) {
-    throw vorlane::mex::BadArgument(std::string(name) + " must be a whole number from " +
-                                    std::to_string(int64_t(low)) + " to " + std::to_string(int64_t(high)));
-  }
-  return v;
+  return number;
 }
 
 void Seeds(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], vorlane::mex::Warnings& /*warnings*/) {
   using namespace vorlane;
   mex::CheckOutputs("vorlane_seeds", nlhs, 1);
   if (nrhs != 2 && nrhs != 3) throw mex::BadArgument("takes a seed, a count and optionally 'frames'");
-  const auto seed = static_cast<uint32_t>(WholeArgument(prhs[0], "seed", 0, 4294967295.0));
-  const auto n = static_cast<uint32_t>(WholeArgument(prhs[1], "n", 0, 1000000));
+  const api::Value seed = NumberArgument(prhs[0], "seed");
+  const api::Value n = NumberArgument(prhs[1], "n");
   bool frames = false;
   if (nrhs == 3) {
     char word[16] = {0};
@@ -39,11 +34,11 @@ void Seeds(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], vorlane::
     }
     frames = true;
   }
-  plhs[0] = mxCreateDoubleMatrix(1, n, mxREAL);
+  const std::vector<uint32_t> seeds = frames ? api::FrameSeeds(seed, int64_t{0}, n, api::Spelling::Keyword)
+                                             : api::RepeatSeeds(seed, n, api::Spelling::Keyword);
+  plhs[0] = mxCreateDoubleMatrix(1, seeds.size(), mxREAL);
   double* out = mxGetPr(plhs[0]);
-  for (uint32_t k = 0; k < n; ++k) {
-    out[k] = frames ? render::FrameSeed(seed, k) : render::DerivedSeed(seed, k, render::SeedUse::Repeat);
-  }
+  for (size_t k = 0; k < seeds.size(); ++k) out[k] = seeds[k];
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ import pathlib
 import re
 import shutil
 import subprocess
+import sys
 
 import pytest
 
@@ -42,6 +43,12 @@ RUN_ELSEWHERE = {
     "(cd build && cpack": "tests/package/package_test.sh",
     "apt install ./build/": "tests/package/package_test.sh",
     "apt remove vorlane": "tests/package/package_test.sh",
+    "scripts/package": "tests/package/package_test.sh checks the package, made here by the full build's cpack",
+    "apt install ./build-package/": "tests/package/package_test.sh, which installs the package it checks",
+    "npm install /path/to/vorlane/web/": "CTest's web.npm_pack, which installs the packed tarball into a fresh jsPsych project",
+    "python3 -m venv --system-site-packages env": "CTest's python_wheel (tests/python/wheel_test.sh)",
+    "env/bin/pip install --no-build-isolation .": "CTest's python_wheel, which builds the wheel and installs it",
+    "env/bin/python -c": "CTest's python_wheel, which draws with the installed module",
     "CXX=clang++ cmake -S . -B build-sanitize": "scripts/test, with 45 seconds of fuzzing",
     "cmake --build build-sanitize": "scripts/test",
     "(cd build-sanitize && ctest": "scripts/test",
@@ -72,7 +79,7 @@ def commands(block):
 
 
 def runs_here(command):
-    return command.startswith(RUN_HERE)
+    return command.startswith(RUN_HERE) and where_elsewhere(command) is None
 
 
 def where_elsewhere(command):
@@ -90,19 +97,26 @@ def build_folder():
     return pathlib.Path(render).resolve().parents[1] if render else ROOT / "build"
 
 
-@pytest.mark.parametrize("page", [page for page in PAGES if any(
-    runs_here(command) for block in shell_blocks(page) for command in commands(block))], ids=lambda p: p.name)
-def test_the_page_runs_as_shown(page, tmp_path):
+def test_the_pages_run_as_shown(tmp_path):
+    # One folder for all pages, in order, as a reader who follows them has:
+    # the README's PATH holds for every page, and the report reads the set
+    # that the page on sets made.
     build = build_folder()
     (tmp_path / "build").symlink_to(build)
     (tmp_path / "tools").symlink_to(ROOT / "tools")
+    # The pages' python3 is the one the tests run with (Debian's, with numpy).
+    (tmp_path / "bin").mkdir()
+    (tmp_path / "bin" / "python3").symlink_to(sys.executable)
     script = ["set -euo pipefail"]
-    for block in shell_blocks(page):
-        runnable = [command for command in commands(block) if runs_here(command)]
-        if any(command.startswith("octave ") for command in runnable):
-            if not shutil.which("octave") or not (build / "octave").is_dir():
-                continue  # the Octave tests say why they are skipped
-        script += runnable
+    for page in PAGES:
+        script.append(f"echo '== {page.name}' >&2")
+        for block in shell_blocks(page):
+            runnable = [command for command in commands(block) if runs_here(command)]
+            if any(command.startswith("octave ") for command in runnable):
+                if not shutil.which("octave") or not (build / "octave").is_dir():
+                    continue  # the Octave tests say why they are skipped
+            script += runnable
     done = subprocess.run(["bash", "-c", "\n".join(script)], cwd=tmp_path, capture_output=True, text=True,
-                          timeout=600, env=dict(os.environ, PYTHONDONTWRITEBYTECODE="1"))
-    assert done.returncode == 0, f"{page.name}:\n{done.stdout[-2000:]}\n{done.stderr[-4000:]}"
+                          timeout=900, env=dict(os.environ, PYTHONDONTWRITEBYTECODE="1",
+                                                PATH=f"{tmp_path / 'bin'}:{os.environ['PATH']}"))
+    assert done.returncode == 0, f"{done.stdout[-2000:]}\n{done.stderr[-4000:]}"
