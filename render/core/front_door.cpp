@@ -127,7 +127,8 @@ Picture LookAtPicture(const Call& call, const std::function<void(const PictureVi
 const std::vector<PairColumnInfo>& PairColumns() {
   static const std::vector<PairColumnInfo> columns = [] {
     std::vector<PairColumnInfo> infos;
-    for (const render::PairColumnSpec& spec : render::PairColumnSpecs()) infos.push_back(spec.info);
+    for (const render::PairColumnDeclaration& declared : render::PairColumnDeclarations())
+      infos.push_back(declared.info);
     return infos;
   }();
   return columns;
@@ -145,12 +146,12 @@ Pairs DrawPairs(const Call& call) {
       pairs.count = stimulus.pairs.size();
       const std::vector<PairColumnInfo>& infos = PairColumns();
       for (size_t c = 0; c < infos.size(); ++c) {
-        const render::PairColumnSpec& spec = render::PairColumnSpecs()[c];
+        const render::PairColumnDeclaration& declared = render::PairColumnDeclarations()[c];
         PairColumn column;
         column.info = &infos[c];
-        column.type = render::TypeIn(spec.info, stimulus);
+        column.type = render::TypeIn(declared.info, stimulus);
         for (size_t k = 0; k < pairs.count; ++k) {
-          const double value = spec.read(stimulus, k);
+          const double value = declared.read(stimulus, k);
           switch (column.type) {
             case ColumnType::Int32: column.whole.push_back(static_cast<int32_t>(value)); break;
             case ColumnType::Float64: column.real.push_back(value); break;

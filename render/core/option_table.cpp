@@ -93,7 +93,7 @@ ManifestColumn Column(std::string name, Get get) {
 // file's columns as they are declared.
 std::string PairColumnList() {
   std::string list;
-  for (const PairColumnSpec& column : PairColumnSpecs()) {
+  for (const PairColumnDeclaration& column : PairColumnDeclarations()) {
     list += (list.empty() ? "" : "; ") + std::string(column.info.name) + ": " + std::string(column.info.meaning);
   }
   return list;

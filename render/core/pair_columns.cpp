@@ -11,22 +11,22 @@ namespace {
 using api::ColumnType;
 
 // A place: whole pixels, or the exact place where the stimulus has it.
-PairColumnSpec Place(std::string_view name, std::string_view meaning, int32_t PairRecord::*whole,
+PairColumnDeclaration Place(std::string_view name, std::string_view meaning, int32_t PairRecord::*whole,
                      double ExactPair::*exact) {
   return {{name, ColumnType::Int32, true, meaning}, [whole, exact](const Stimulus& s, size_t k) {
             return s.exact.empty() ? double(s.pairs[k].*whole) : s.exact[k].*exact;
           }};
 }
 
-std::vector<PairColumnSpec> MakeColumns() {
+std::vector<PairColumnDeclaration> MakeColumns() {
   const auto record = [](std::string_view name, ColumnType type, std::string_view meaning, auto read) {
-    return PairColumnSpec{{name, type, false, meaning},
+    return PairColumnDeclaration{{name, type, false, meaning},
                           [read](const Stimulus& s, size_t k) { return double(read(s.pairs[k])); }};
   };
   // A dot is shown where a pixel pair is drawn; at exact positions where it
   // lies in the aperture.
   const auto shown = [](std::string_view name, std::string_view meaning, bool ExactPair::*exact) {
-    return PairColumnSpec{{name, ColumnType::Bool, false, meaning}, [exact](const Stimulus& s, size_t k) {
+    return PairColumnDeclaration{{name, ColumnType::Bool, false, meaning}, [exact](const Stimulus& s, size_t k) {
                             return double(s.exact.empty() ? s.pairs[k].drawn : s.exact[k].*exact);
                           }};
   };
@@ -59,8 +59,8 @@ std::vector<PairColumnSpec> MakeColumns() {
 
 }  // namespace
 
-const std::vector<PairColumnSpec>& PairColumnSpecs() {
-  static const std::vector<PairColumnSpec> columns = MakeColumns();
+const std::vector<PairColumnDeclaration>& PairColumnDeclarations() {
+  static const std::vector<PairColumnDeclaration> columns = MakeColumns();
   return columns;
 }
 

@@ -12,14 +12,14 @@
 
 namespace vorlane::render {
 
-struct PairColumnSpec {
+struct PairColumnDeclaration {
   api::PairColumnInfo info;
   // The value of pair k of the stimulus (its place at exact positions where
   // the stimulus has them), exactly, as a double.
   std::function<double(const Stimulus& stimulus, size_t k)> read;
 };
 
-const std::vector<PairColumnSpec>& PairColumnSpecs();
+const std::vector<PairColumnDeclaration>& PairColumnDeclarations();
 
 // The column's type in this stimulus: a place is Float64 at exact positions.
 api::ColumnType TypeIn(const api::PairColumnInfo& info, const Stimulus& stimulus);

@@ -15,7 +15,7 @@ std::string PairsText(const Stimulus& stimulus, std::optional<uint32_t> frame) {
 void WritePairsText(const Stimulus& stimulus, const std::function<void(const char*, size_t)>& sink,
                     std::optional<uint32_t> frame, bool header) {
   constexpr size_t kPiece = 1 << 16;
-  const std::vector<PairColumnSpec>& columns = PairColumnSpecs();
+  const std::vector<PairColumnDeclaration>& columns = PairColumnDeclarations();
   std::string text;
   if (header) {
     if (frame) text = "frame,";
@@ -25,7 +25,7 @@ void WritePairsText(const Stimulus& stimulus, const std::function<void(const cha
     }
   }
   std::vector<api::ColumnType> types;
-  for (const PairColumnSpec& column : columns) types.push_back(TypeIn(column.info, stimulus));
+  for (const PairColumnDeclaration& column : columns) types.push_back(TypeIn(column.info, stimulus));
   const std::string frame_field = frame ? std::to_string(*frame) + "," : std::string();
   text.reserve(kPiece + 256);
   for (size_t k = 0; k < stimulus.pairs.size(); ++k) {

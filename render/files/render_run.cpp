@@ -96,8 +96,8 @@ class StimulusMaker : public PictureMaker {
     // The pairs only for what reads them: a pairs file, the partners'
     // warning. The manifest's counts are the draw's own.
     const bool read_pairs = pairs_ || warn_at_[index];
-    const Stimulus& stimulus =
-        p.frame ? frames_.Draw(p.Spec(), *p.frame, false, read_pairs) : Drawer().Draw(p.Spec(), false, read_pairs);
+    const Stimulus& stimulus = p.frame ? frames_.Draw(p.Request(), *p.frame, false, read_pairs)
+                                       : Drawer().Draw(p.Request(), false, read_pairs);
     PictureNotes& notes = notes_[index];  // this worker's alone until the picture is handed over
     notes.drawn.assign(1, DrawnPicture{stimulus.pairs_drawn, stimulus.signal_pairs_drawn});
     if (warn_at_[index]) Warn(stimulus, notes);
@@ -149,10 +149,11 @@ class StimulusMaker : public PictureMaker {
       notes.drawn.assign(p.stack, DrawnPicture{});
       const double rate = options_.sequence.frame_rate.value_or(kDefaultVideoFrameRate);
       StackEncoder stack(p.file, plan_.values.CanvasWidth, plan_.values.CanvasHeight, p.stack, rate, &record, sink);
-      if (pairs_) pairs_spill_ = std::make_unique<SpillFile>(std::filesystem::path(p.pairs_file).parent_path().string());
+      if (pairs_)
+        pairs_spill_ = std::make_unique<SpillFile>(std::filesystem::path(p.pairs_file).parent_path().string());
       for (uint32_t f = 0; f < p.stack; ++f) {
         const bool warn = warn_at_[index] && f == 0;
-        const Stimulus& frame = frames_.Draw(p.Spec(), f, true, pairs_ || warn);
+        const Stimulus& frame = frames_.Draw(p.Request(), f, true, pairs_ || warn);
         notes.drawn[f] = DrawnPicture{frame.pairs_drawn, frame.signal_pairs_drawn};
         if (warn) Warn(frame, notes);
         if (pairs_) {
@@ -177,7 +178,8 @@ class StimulusMaker : public PictureMaker {
   // The frames drawn of a set's only stack, as a set shows its pictures: at
   // most a hundred times in all.
   void ShowStackProgress(uint32_t done, uint32_t total) const {
-    if (stack_progress_ == nullptr || (done != total && uint64_t(done) * 100 / total == uint64_t(done - 1) * 100 / total))
+    if (stack_progress_ == nullptr ||
+        (done != total && uint64_t(done) * 100 / total == uint64_t(done - 1) * 100 / total))
       return;
     *stack_progress_ << '\r' << kProgram << ": frame " << done << " of " << total << std::flush;
     if (done == total) *stack_progress_ << '\n';

@@ -26,7 +26,7 @@ struct Picture {
   // it is a stack (0 otherwise).
   std::optional<uint32_t> frame = std::nullopt;
   uint32_t stack = 0;
-  PictureSpec Spec() const { return {stimulus, sn, seed}; }
+  PictureSpec Request() const { return {stimulus, sn, seed}; }
 };
 
 struct SetPlan {

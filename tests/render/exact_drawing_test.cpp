@@ -34,7 +34,7 @@ Options Parse(std::vector<std::string> args) {
 Stimulus Draw(const std::vector<std::string>& args, uint32_t seed = 7) {
   const Options options = Parse(args);
   const SetPlan plan = PlanSet(options, seed);
-  return DrawStimulus(options.picture, plan.pictures.front().Spec());
+  return DrawStimulus(options.picture, plan.pictures.front().Request());
 }
 
 double Ink(const GreyPicture& p, int background = 255) {

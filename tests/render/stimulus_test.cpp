@@ -36,7 +36,7 @@ Stimulus Draw(std::vector<std::string> args, uint32_t seed = 7) {
   args.insert(args.end(), {"--out", "unused.png"});
   const Options options = ParseOptions(args);
   const SetPlan plan = PlanSet(options, seed);
-  return DrawStimulus(options.picture, plan.pictures.front().Spec());
+  return DrawStimulus(options.picture, plan.pictures.front().Request());
 }
 
 uint8_t LevelAt(const GreyPicture& p, int32_t x, int32_t y) {
@@ -376,8 +376,8 @@ TEST(ResearchPicture, DrawCountsAreThePairsCounts) {
         const SetPlan plan = PlanSet(options, 99);
         StimulusDrawer read(options.picture), counted(options.picture);
         for (const Picture& p : plan.pictures) {
-          const Stimulus& a = read.Draw(p.Spec(), false, true);
-          const Stimulus& b = counted.Draw(p.Spec(), false, false);
+          const Stimulus& a = read.Draw(p.Request(), false, true);
+          const Stimulus& b = counted.Draw(p.Request(), false, false);
           EXPECT_FALSE(a.pairs.empty());
           EXPECT_TRUE(b.pairs.empty());
           EXPECT_EQ(b.pairs_drawn, a.pairs_drawn) << p.file << ' ' << style << ' ' << field << ' ' << shift;
