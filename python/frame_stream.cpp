@@ -20,10 +20,6 @@ const render::PictureSettings& Checked(const render::PictureSettings& settings, 
 
 FrameStream::FrameStream(const render::PictureSettings& settings, uint32_t lifetime, std::optional<uint64_t> count)
     : settings_(settings), count_(count.value_or(kEndless)), drawer_(Checked(settings_, lifetime, checked_), lifetime) {
-  if (count && (*count < 1 || *count > render::kMaxFrames)) {
-    throw render::OptionError("frames", "'" + std::to_string(*count) + "' is not a whole number of frames from 1 to " +
-                                            std::to_string(render::kMaxFrames));
-  }
   seed_ = settings.seed ? *settings.seed : render::EntropySeed();
   spec_ = render::PictureSpec{settings.stimuli.front(), checked_.levels.front(), seed_};
   drawer_.Drawer().SetCancel(&cancel_);

@@ -25,8 +25,9 @@ namespace vorlane::python {
 class FrameStream {
  public:
   // Checks the settings (as DrawFrames does) and starts drawing frame 0.
-  // count: the frames, or none for 2^32 of them (endless, at any frame
-  // rate a screen shows). Throws as DrawFrames does.
+  // count: the frames, already checked by the core (api::FrameCount), or
+  // none for 2^32 of them (endless, at any frame rate a screen shows).
+  // Throws as DrawFrames does.
   FrameStream(const render::PictureSettings& settings, uint32_t lifetime, std::optional<uint64_t> count);
   // Closes the stream, and waits for its drawing thread.
   ~FrameStream();
